@@ -1,0 +1,39 @@
+# Every target of ours gets the same warnings; third-party headers come in as
+# system includes so their warnings never reach us.
+add_library(freezeshot_warnings INTERFACE)
+target_compile_options(freezeshot_warnings INTERFACE -Wall -Wextra -Wpedantic
+  # Floating-point results must not depend on whether the compiler fuses
+  # multiply-adds, or two builds would write different traces.
+  -ffp-contract=off)
+if(FREEZESHOT_WERROR)
+  target_compile_options(freezeshot_warnings INTERFACE -Werror)
+endif()
+if(FREEZESHOT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# freezeshot_library(name SOURCES... [DEPS ...]): one library per folder.
+function(freezeshot_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE freezeshot_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# freezeshot_test(name SOURCES... DEPS ...): one GoogleTest binary, run by ctest.
+function(freezeshot_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock freezeshot_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "FREEZESHOT_ASSETS=${PROJECT_SOURCE_DIR}/assets;FREEZESHOT_BIN=$<TARGET_FILE_DIR:freezeshot>")
+endfunction()
+
+# freezeshot_bench(name SOURCES... DEPS ...): one Google Benchmark binary.
+function(freezeshot_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark freezeshot_warnings)
+endfunction()

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+
+class Collider;
+class Engine;
+class FieldVisitor;
+class GameObject;
+class Log;
+class PrefsStore;
+class Random;
+class Scene;
+class Time;
+class Trace;
+class Transform;
+
+// Declares a component's registered type name. Put it in the public part of
+// every component class: FREEZESHOT_COMPONENT(GeneralManager)
+#define FREEZESHOT_COMPONENT(Name)                      \
+    static constexpr const char* StaticTypeName = #Name; \
+    const char* TypeName() const override { return StaticTypeName; }
+
+// The base of every behaviour. Hooks run only while the component is enabled
+// and its object is active in the hierarchy, Awake aside (it runs once, on
+// creation, after the fields are set). Destroyed components get OnDisable (if
+// they were enabled and active) and OnDestroy at the end of the frame.
+class Component : public Object, public FieldOwner {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    const char* TypeName() const override = 0;
+    // Lower runs first in Start, Update and LateUpdate; ties in creation order.
+    virtual int ExecutionOrder() const { return 0; }
+    void DescribeFields(FieldVisitor& fields) override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnDestroy() {}
+
+    GameObject& GetGameObject() const { return *_gameObject; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+    Engine& GetEngine() const;
+    const std::string& Name() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool Started() const { return _started; }
+    // Destroy() was called on it or its object; it runs no more hooks.
+    bool DestroyPending() const { return _destroyPending; }
+
+    // Runs the routine now up to its first wait; it ends with this component
+    // or when its object is hidden.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    // Calls `action` after `seconds` of game time, under the same rules as a routine.
+    RoutineId Invoke(std::function<void()> action, double seconds);
+
+    // Shortcuts to the engine's services.
+    Time& GetTime() const;
+    Random& GetRandom() const;
+    Log& GetLog() const;
+    Trace& GetTrace() const;
+    PrefsStore& GetPrefs() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* _gameObject = nullptr;
+    std::uint64_t _sequence = 0;  // creation order within the scene
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false;  // OnEnable ran without a matching OnDisable
+    bool _destroyPending = false;
+    bool _inUpdateList = false;
+};
+
+}  // namespace platform

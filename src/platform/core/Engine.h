@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/ComponentOverrides.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/trace/Trace.h"
+
+namespace platform {
+
+class PrefsStore;
+class Scene;
+
+// The engine context: the clock, the random source, the log, the trace, the
+// prefs store, the screen, the scenes and the systems, handed to every scene
+// (no globals, so a test builds its own with an in-memory store and a
+// captured log). Frame() runs one frame in the fixed order the game relies on.
+class Engine {
+public:
+    explicit Engine(std::uint64_t seed = 1);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    Time& GetTime() { return _time; }
+    Random& GetRandom() { return _random; }
+    Log& GetLog() { return _log; }
+    Trace& GetTrace() { return _trace; }
+    PrefsStore& GetPrefs() { return *_prefs; }
+    // Sets are traced from here on.
+    void SetPrefs(std::unique_ptr<PrefsStore> prefs);
+    ComponentOverrides& Overrides() { return _overrides; }
+    SceneManager& Scenes() { return _scenes; }
+    Scene& ActiveScene() { return _scenes.Active(); }
+
+    // In pixels; the window's size, or --screen in sim.
+    Vec2 ScreenSize() const { return _screenSize; }
+    void SetScreenSize(Vec2 size) { _screenSize = size; }
+
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        InsertSystem(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& system : _systems) {
+            if (auto* typed = dynamic_cast<T*>(system.get())) {
+                return typed;
+            }
+        }
+        return nullptr;
+    }
+
+    // One frame of `rawStep` seconds (before the time scale).
+    void Frame(double rawStep);
+
+    // Called by the scene manager.
+    void NotifySceneUnloading(Scene& scene);
+    void NotifySceneLoaded(Scene& scene);
+
+private:
+    void InsertSystem(std::unique_ptr<EngineSystem> system);
+
+    Time _time;
+    Random _random;
+    Trace _trace;
+    Log _log;
+    std::unique_ptr<PrefsStore> _prefs;
+    ComponentOverrides _overrides;
+    Vec2 _screenSize{1280.0f, 720.0f};
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    SceneManager _scenes;  // last: its scene is destroyed before the services it uses
+};
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Fields.h"
+
+namespace platform {
+
+class Component;
+
+// Bad data: the message names the file, the JSON path and the problem.
+class DataError : public std::runtime_error {
+public:
+    DataError(const std::string& file, const std::string& jsonPath, const std::string& problem)
+        : std::runtime_error(file + ": " + jsonPath + ": " + problem) {}
+};
+
+// Resolves a reference path of the file being read; null when nothing is there.
+using PathResolver = std::function<GameObject*(const std::string& path)>;
+
+struct JsonFieldContext {
+    std::string file;
+    std::string jsonPath;   // where the fields object sits, e.g. "/objects/3/components/0"
+    // Reference fields are handed over here, to be resolved once every
+    // object of the file exists (the step throws DataError for a path that
+    // names nothing fitting); null refuses references.
+    std::function<void(std::function<void(const PathResolver&)> step)> defer;
+    // Every key of the object must be a described field.
+    bool strict = true;
+};
+
+// Sets the component's described fields from a JSON object. Throws DataError
+// for an unknown field (when strict) or a value of the wrong type.
+void ReadFields(FieldOwner& component, const nlohmann::json& fields, const JsonFieldContext& context);
+
+// The field names a component describes, in order.
+std::vector<std::string> FieldNames(FieldOwner& component);
+
+// Every described field as JSON (references as null or the target's name).
+nlohmann::ordered_json WriteFields(FieldOwner& component);
+
+}  // namespace platform

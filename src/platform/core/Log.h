@@ -1,0 +1,52 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Trace;
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2, Off = 3 };
+
+// The debug and error log. Every line goes into the trace whatever the level;
+// lines at or above the console level are also written to the console stream
+// (standard error by default). Tests capture lines to check them.
+class Log {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+
+    explicit Log(Trace* trace = nullptr);
+
+    void Info(const std::string& text) { Write(LogLevel::Info, text); }
+    void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
+    void Error(const std::string& text) { Write(LogLevel::Error, text); }
+    void Write(LogLevel level, const std::string& text);
+
+    void SetConsoleLevel(LogLevel level) { _consoleLevel = level; }
+    void SetConsole(std::ostream* console) { _console = console; }
+    void SetTrace(Trace* trace) { _trace = trace; }
+
+    void SetCapture(bool on) { _capture = on; }
+    const std::vector<Line>& Captured() const { return _captured; }
+    // How many captured lines have exactly this text.
+    int CountCaptured(const std::string& text) const;
+    void ClearCaptured() { _captured.clear(); }
+
+    static const char* LevelName(LogLevel level);
+    // "info", "warning", "error", "off"; false for anything else.
+    static bool ParseLevel(const std::string& name, LogLevel& level);
+
+private:
+    Trace* _trace;
+    std::ostream* _console;
+    LogLevel _consoleLevel = LogLevel::Warning;
+    bool _capture = false;
+    std::vector<Line> _captured;
+};
+
+}  // namespace platform

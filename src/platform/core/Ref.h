@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/Object.h"
+
+namespace platform {
+
+// A weak, checked reference to a game object or component. It never owns;
+// Get() is null once the named object has been destroyed (at the end of the
+// frame it was destroyed in, or when its scene was unloaded).
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : _handle(object != nullptr ? static_cast<const Object*>(object)->GetHandle() : Handle{}) {}
+
+    T* Get() const {
+        Object* object = Object::Resolve(_handle);
+        // The slot's generation matches the one taken from a T, so it is that T.
+        return object != nullptr ? static_cast<T*>(object) : nullptr;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+    Handle GetHandle() const { return _handle; }
+    void Reset() { _handle = {}; }
+
+    template <class U>
+    bool operator==(const Ref<U>& other) const {
+        return _handle == other.GetHandle();
+    }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    Handle _handle;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Engine;
+class Scene;
+
+// Scenes are loaded by number. A load asked for during a frame takes effect at
+// the end of that frame: the old scene is destroyed with every object in it,
+// then the new one is built. The builder fills a fresh scene (the data loader
+// reads assets/scenes/<name>.json); a failed build leaves an empty scene and
+// logs why.
+class SceneManager {
+public:
+    using Builder = std::function<void(Scene& scene)>;
+
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+
+    void RegisterScene(int buildIndex, std::string name, Builder builder);
+    bool HasScene(int buildIndex) const;
+    int SceneCount() const { return static_cast<int>(_scenes.size()); }
+
+    // Deferred to the end of the frame. An unknown number is logged and ignored.
+    void LoadScene(int buildIndex);
+    bool LoadPending() const { return _pending >= 0; }
+
+    // Replaces the scene now (start-up, tests). Unknown numbers give an empty scene.
+    void LoadSceneNow(int buildIndex);
+
+    Scene& Active() { return *_active; }
+    bool HasActive() const { return _active != nullptr; }
+
+    // End-of-frame step.
+    void ApplyPendingLoad();
+
+private:
+    struct Entry {
+        int buildIndex;
+        std::string name;
+        Builder builder;
+    };
+    const Entry* FindEntry(int buildIndex) const;
+
+    Engine& _engine;
+    std::vector<Entry> _scenes;
+    std::unique_ptr<Scene> _active;
+    int _pending = -1;
+};
+
+}  // namespace platform

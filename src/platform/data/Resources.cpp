@@ -1,0 +1,133 @@
+#include "platform/data/Resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/JsonFields.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json ParseFile(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        throw DataError(file.string(), "", "cannot be read");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(file.string(), "", std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+Resources::Resources(fs::path assetsDir) : _assets(std::move(assetsDir)) {}
+
+std::optional<fs::path> Resources::Locate(const std::string& path, const char* extension) const {
+    const fs::path relative(path);
+    // Resource paths name files inside the assets folder and nowhere else.
+    if (path.empty() || relative.is_absolute()) {
+        return std::nullopt;
+    }
+    for (const auto& part : relative) {
+        if (part == "..") {
+            return std::nullopt;
+        }
+    }
+    fs::path file = _assets / relative;
+    file += extension;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) const {
+    auto file = Locate(path, ".json");
+    if (!file) {
+        return std::nullopt;
+    }
+    return ParseFile(*file);
+}
+
+std::shared_ptr<const Prefab> Resources::LoadPrefab(const std::string& path) const {
+    if (auto it = _prefabs.find(path); it != _prefabs.end()) {
+        return it->second;
+    }
+    auto file = Locate(path, ".json");
+    if (!file) {
+        return nullptr;
+    }
+    nlohmann::json document = ParseFile(*file);
+    if (!document.is_object() || !document.contains("object")) {
+        throw DataError(file->string(), "", "a template needs an \"object\"");
+    }
+    if (document.value("format", 0) != 1) {
+        throw DataError(file->string(), "/format", "unsupported format (expected 1)");
+    }
+    auto prefab = std::make_shared<Prefab>(Prefab{file->string(), document["object"]});
+    _prefabs.emplace(path, prefab);
+    return prefab;
+}
+
+std::optional<Material> Resources::LoadMaterial(const std::string& name) const {
+    auto file = Locate("materials/" + name, ".json");
+    if (!file) {
+        return std::nullopt;
+    }
+    const nlohmann::json document = ParseFile(*file);
+    Material material{name};
+    try {
+        if (document.contains("color")) {
+            const auto& c = document.at("color");
+            material.color = Vec4(c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(),
+                                  c.size() > 3 ? c.at(3).get<float>() : 1.0f);
+        }
+        material.shininess = document.value("shininess", material.shininess);
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError(file->string(), "/color", std::string("expected [r, g, b(, a)]: ") + e.what());
+    }
+    return material;
+}
+
+std::optional<Picture> Resources::LoadPicture(const std::string& name) const {
+    if (auto png = Locate("pictures/" + name, ".png")) {
+        return Picture{name, *png, {}};
+    }
+    if (auto described = Locate("pictures/" + name, ".json")) {
+        return Picture{name, *described, ParseFile(*described)};
+    }
+    return std::nullopt;
+}
+
+fs::path Resources::FindAssetsDir(const std::string& fromCommandLine, const char* argv0) {
+    if (!fromCommandLine.empty()) {
+        return fromCommandLine;
+    }
+    if (const char* env = std::getenv("FREEZESHOT_ASSETS"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    std::error_code ec;
+    if (argv0 != nullptr) {
+        const fs::path exe = fs::weakly_canonical(fs::path(argv0), ec).parent_path();
+        for (const fs::path& candidate : {exe / "assets", exe / "../share/freezeshot/assets", exe / "../assets"}) {
+            if (fs::is_directory(candidate / "scenes", ec)) {
+                return candidate;
+            }
+        }
+    }
+#ifdef FREEZESHOT_SOURCE_ASSETS
+    return FREEZESHOT_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+}  // namespace platform

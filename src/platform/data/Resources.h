@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+// A parsed template file: one root object that Instantiate copies.
+struct Prefab {
+    std::string file;   // for messages
+    nlohmann::json root;
+};
+
+// A material by name (assets/materials/<name>.json).
+struct Material {
+    std::string name;
+    Vec4 color{1.0f};
+    float shininess = 0.2f;
+};
+
+// A picture by name: a PNG under assets/pictures/, or a picture the renderer
+// draws itself from a small description (assets/pictures/<name>.json).
+struct Picture {
+    std::string name;
+    std::filesystem::path file;
+    nlohmann::json description;
+};
+
+// Loads resources by path under the assets folder: "Maps/Map_3" finds
+// assets/Maps/Map_3.json. A missing resource is an ordinary answer (empty);
+// a file that exists but is malformed throws DataError.
+class Resources {
+public:
+    explicit Resources(std::filesystem::path assetsDir);
+
+    const std::filesystem::path& AssetsDir() const { return _assets; }
+
+    std::shared_ptr<const Prefab> LoadPrefab(const std::string& path) const;
+    std::optional<Material> LoadMaterial(const std::string& name) const;
+    std::optional<Picture> LoadPicture(const std::string& name) const;
+    // Any JSON file by path (no extension); empty when missing.
+    std::optional<nlohmann::json> LoadJson(const std::string& path) const;
+
+    // The assets folder: --assets, then $FREEZESHOT_ASSETS, then next to the
+    // program (installed or built), then the source tree it was built from.
+    static std::filesystem::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0);
+
+private:
+    std::optional<std::filesystem::path> Locate(const std::string& path, const char* extension) const;
+
+    std::filesystem::path _assets;
+    mutable std::map<std::string, std::shared_ptr<const Prefab>> _prefabs;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+enum class PrefType { Int, Float, String };
+
+const char* PrefTypeName(PrefType type);
+
+// One stored value with the type it was stored with.
+struct PrefEntry {
+    std::string key;
+    std::variant<int, float, std::string> value;
+
+    PrefType Type() const { return static_cast<PrefType>(value.index()); }
+};
+
+// The saved-progress store: int, float and string values under string keys,
+// with the type kept beside each value. A get of a missing key, or of a key
+// stored with another type, yields the default. Every set is durable when it
+// returns (file stores commit each one). Main thread only.
+class PrefsStore {
+public:
+    using SetObserver = std::function<void(const PrefEntry&)>;
+
+    virtual ~PrefsStore() = default;
+
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key, int fallback = 0) const = 0;
+    virtual float GetFloat(const std::string& key, float fallback = 0.0f) const = 0;
+    virtual std::string GetString(const std::string& key, const std::string& fallback = {}) const = 0;
+    // Removes the key; false when it was not there.
+    virtual bool DeleteKey(const std::string& key) = 0;
+    // Every entry, sorted by key.
+    virtual std::vector<PrefEntry> List() const = 0;
+
+    void SetInt(const std::string& key, int value) { Set({key, value}); }
+    void SetFloat(const std::string& key, float value) { Set({key, value}); }
+    void SetString(const std::string& key, const std::string& value) { Set({key, value}); }
+    void Set(const PrefEntry& entry);
+
+    // Called after every successful set (the trace listens here).
+    void SetObserverCallback(SetObserver observer) { _observer = std::move(observer); }
+
+protected:
+    // Keeps the entry; false when it could not be kept (the store has already
+    // said why), so the observer never hears of a value that was not saved.
+    virtual bool Store(const PrefEntry& entry) = 0;
+
+private:
+    SetObserver _observer;
+};
+
+}  // namespace platform

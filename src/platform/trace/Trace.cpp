@@ -1,0 +1,46 @@
+#include "platform/trace/Trace.h"
+
+#include <cmath>
+
+namespace platform {
+
+void Trace::SetOwnedSink(std::unique_ptr<std::ostream> sink) {
+    _ownedSink = std::move(sink);
+    _sink = _ownedSink.get();
+}
+
+void Trace::Emit(const std::string& kind, const TraceEvent& fields) {
+    if (!Enabled()) {
+        return;
+    }
+    TraceEvent event;
+    event["f"] = _frame;
+    // Microseconds are plenty and keep the lines short; the rounding is the
+    // same on every machine, so traces still compare byte for byte.
+    event["t"] = std::round(_time * 1e6) / 1e6;
+    event["k"] = kind;
+    for (const auto& [key, value] : fields.items()) {
+        event[key] = value;
+    }
+    std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (_capture) {
+        _captured.push_back(line);
+    }
+    if (_sink != nullptr) {
+        _pending.push_back(std::move(line));
+    }
+}
+
+void Trace::Flush() {
+    if (_sink == nullptr) {
+        _pending.clear();
+        return;
+    }
+    for (const auto& line : _pending) {
+        *_sink << line << '\n';
+    }
+    _pending.clear();
+    _sink->flush();
+}
+
+}  // namespace platform

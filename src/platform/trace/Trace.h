@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+using TraceEvent = nlohmann::ordered_json;
+
+// The event trace: one JSON object a line, each starting with the frame "f",
+// the game time "t" and the kind "k". Lines are buffered during a frame and
+// written when the frame ends, so a crash mid-frame loses only that frame.
+// The trace is written by platform services (log, prefs, audio, ui, ...);
+// game code never formats trace lines itself.
+class Trace {
+public:
+    Trace() = default;
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Where lines go; null turns the trace off (the default).
+    void SetSink(std::ostream* sink) { _sink = sink; }
+    void SetOwnedSink(std::unique_ptr<std::ostream> sink);
+    bool Enabled() const { return _sink != nullptr || _capture; }
+
+    // Frame number and game time stamped on the following events.
+    void SetClock(std::int64_t frame, double gameTime) {
+        _frame = frame;
+        _time = gameTime;
+    }
+
+    // kind: "scene", "state", "log", ...; fields: the rest of the event.
+    void Emit(const std::string& kind, const TraceEvent& fields = TraceEvent::object());
+
+    void Flush();
+
+    // Keeps every line in memory as well (tests read them back).
+    void SetCapture(bool on) { _capture = on; }
+    const std::vector<std::string>& Captured() const { return _captured; }
+    void ClearCaptured() { _captured.clear(); }
+
+private:
+    std::ostream* _sink = nullptr;
+    std::unique_ptr<std::ostream> _ownedSink;
+    std::vector<std::string> _pending;
+    std::vector<std::string> _captured;
+    bool _capture = false;
+    std::int64_t _frame = 0;
+    double _time = 0.0;
+};
+
+}  // namespace platform
