@@ -32,7 +32,8 @@ Ray Camera::ViewportPointToRay(Vec2 viewport) const {
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
     const Vec2 size = GetEngine().ScreenSize();
-    return ViewportPointToRay(Vec2(size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f));
+    return ViewportPointToRay(
+        Vec2(size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f));
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {

@@ -6,12 +6,22 @@
 
 namespace platform {
 
-void Component::DescribeFields(FieldVisitor& fields) { (void)fields; }
+void Component::DescribeFields(FieldVisitor& fields) {
+    (void)fields;
+}
 
-Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
-Scene& Component::GetScene() const { return _gameObject->GetScene(); }
-Engine& Component::GetEngine() const { return GetScene().GetEngine(); }
-const std::string& Component::Name() const { return _gameObject->Name(); }
+Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return _gameObject->GetScene();
+}
+Engine& Component::GetEngine() const {
+    return GetScene().GetEngine();
+}
+const std::string& Component::Name() const {
+    return _gameObject->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) {
@@ -23,7 +33,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _gameObject->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _gameObject->ActiveInHierarchy();
+}
 
 RoutineId Component::StartRoutine(Routine routine) {
     if (_destroyPending || !_gameObject->ActiveInHierarchy()) {
@@ -33,8 +45,12 @@ RoutineId Component::StartRoutine(Routine routine) {
     return GetScene().Routines().Start(GetHandle(), std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { GetScene().Routines().Stop(id); }
-void Component::StopAllRoutines() { GetScene().Routines().StopAll(GetHandle()); }
+void Component::StopRoutine(RoutineId id) {
+    GetScene().Routines().Stop(id);
+}
+void Component::StopAllRoutines() {
+    GetScene().Routines().StopAll(GetHandle());
+}
 
 namespace {
 Routine InvokeLater(std::function<void()> action, double seconds) {
@@ -47,10 +63,20 @@ RoutineId Component::Invoke(std::function<void()> action, double seconds) {
     return StartRoutine(InvokeLater(std::move(action), seconds));
 }
 
-Time& Component::GetTime() const { return GetEngine().GetTime(); }
-Random& Component::GetRandom() const { return GetEngine().GetRandom(); }
-Log& Component::GetLog() const { return GetEngine().GetLog(); }
-Trace& Component::GetTrace() const { return GetEngine().GetTrace(); }
-PrefsStore& Component::GetPrefs() const { return GetEngine().GetPrefs(); }
+Time& Component::GetTime() const {
+    return GetEngine().GetTime();
+}
+Random& Component::GetRandom() const {
+    return GetEngine().GetRandom();
+}
+Log& Component::GetLog() const {
+    return GetEngine().GetLog();
+}
+Trace& Component::GetTrace() const {
+    return GetEngine().GetTrace();
+}
+PrefsStore& Component::GetPrefs() const {
+    return GetEngine().GetPrefs();
+}
 
 }  // namespace platform

@@ -24,9 +24,11 @@ class Transform;
 
 // Declares a component's registered type name. Put it in the public part of
 // every component class: FREEZESHOT_COMPONENT(GeneralManager)
-#define FREEZESHOT_COMPONENT(Name)                      \
+#define FREEZESHOT_COMPONENT(Name)                       \
     static constexpr const char* StaticTypeName = #Name; \
-    const char* TypeName() const override { return StaticTypeName; }
+    const char* TypeName() const override {              \
+        return StaticTypeName;                           \
+    }
 
 // The base of every behaviour. Hooks run only while the component is enabled
 // and its object is active in the hierarchy, Awake aside (it runs once, on

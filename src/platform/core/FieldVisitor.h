@@ -56,7 +56,7 @@ public:
     virtual void ReferenceList(const char* name, const RefListField& list) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& value, const EnumNames& names) {
         int raw = static_cast<int>(value);
         EnumField(name, raw, names);

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-GameObject::GameObject(Scene& scene, std::string name) : _scene(scene), _name(std::move(name)), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : _scene(scene), _name(std::move(name)), _transform(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -23,7 +24,9 @@ void GameObject::SetActive(bool active) {
     RefreshActiveInHierarchy();
 }
 
-void GameObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+void GameObject::OnParentChanged() {
+    RefreshActiveInHierarchy();
+}
 
 void GameObject::RefreshActiveInHierarchy() {
     const Transform* parent = _transform.Parent();

@@ -128,8 +128,8 @@ public:
                 return;
             }
             Expect(name, v->is_string(), "a path string or null", *v);
-            Defer(name, [path = v->get<std::string>(), ref, where = Where(name), file = _context.file](
-                            const PathResolver& resolve) {
+            Defer(name, [path = v->get<std::string>(), ref, where = Where(name),
+                         file = _context.file](const PathResolver& resolve) {
                 GameObject* target = resolve(path);
                 if (target == nullptr) {
                     throw DataError(file, where, "no object at path '" + path + "'");
@@ -148,19 +148,20 @@ public:
                 Expect(name, item.is_string() || item.is_null(), "an array of path strings", *v);
                 paths.push_back(item.is_null() ? std::string() : item.get<std::string>());
             }
-            Defer(name, [paths, list, where = Where(name), file = _context.file](const PathResolver& resolve) {
-                list.clear();
-                for (size_t i = 0; i < paths.size(); ++i) {
-                    GameObject* target = paths[i].empty() ? nullptr : resolve(paths[i]);
-                    const std::string at = where + "/" + std::to_string(i);
-                    if (!paths[i].empty() && target == nullptr) {
-                        throw DataError(file, at, "no object at path '" + paths[i] + "'");
-                    }
-                    if (!list.append(target)) {
-                        throw DataError(file, at, "object '" + paths[i] + "' has no " + list.typeName);
-                    }
-                }
-            });
+            Defer(name,
+                  [paths, list, where = Where(name), file = _context.file](const PathResolver& resolve) {
+                      list.clear();
+                      for (size_t i = 0; i < paths.size(); ++i) {
+                          GameObject* target = paths[i].empty() ? nullptr : resolve(paths[i]);
+                          const std::string at = where + "/" + std::to_string(i);
+                          if (!paths[i].empty() && target == nullptr) {
+                              throw DataError(file, at, "no object at path '" + paths[i] + "'");
+                          }
+                          if (!list.append(target)) {
+                              throw DataError(file, at, "object '" + paths[i] + "' has no " + list.typeName);
+                          }
+                      }
+                  });
         }
     }
 
@@ -250,8 +251,9 @@ public:
     void Field(const char* name, std::vector<float>& v) override { out[name] = v; }
     void Field(const char* name, std::vector<std::string>& v) override { out[name] = v; }
     void EnumField(const char* name, int& v, const EnumNames& names) override {
-        out[name] = v >= 0 && v < static_cast<int>(names.names.size()) ? nlohmann::ordered_json(names.names[static_cast<size_t>(v)])
-                                                                      : nlohmann::ordered_json(v);
+        out[name] = v >= 0 && v < static_cast<int>(names.names.size())
+                        ? nlohmann::ordered_json(names.names[static_cast<size_t>(v)])
+                        : nlohmann::ordered_json(v);
     }
     void Reference(const char* name, const RefField&) override { out[name] = "<reference>"; }
     void ReferenceList(const char* name, const RefListField&) override { out[name] = "<references>"; }
@@ -261,7 +263,8 @@ public:
 
 void ReadFields(FieldOwner& component, const json& fields, const JsonFieldContext& context) {
     if (!fields.is_object()) {
-        throw DataError(context.file, context.jsonPath, "expected an object of fields, got " + Describe(fields));
+        throw DataError(context.file, context.jsonPath,
+                        "expected an object of fields, got " + Describe(fields));
     }
     Reader reader(fields, context);
     component.DescribeFields(reader);
@@ -269,7 +272,7 @@ void ReadFields(FieldOwner& component, const json& fields, const JsonFieldContex
         for (const auto& [key, value] : fields.items()) {
             if (std::find(reader.seen.begin(), reader.seen.end(), key) == reader.seen.end()) {
                 throw DataError(context.file, context.jsonPath + "/" + key,
-                                 std::string("unknown field of ") + component.TypeName());
+                                std::string("unknown field of ") + component.TypeName());
             }
         }
     }

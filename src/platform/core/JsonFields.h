@@ -25,7 +25,7 @@ using PathResolver = std::function<GameObject*(const std::string& path)>;
 
 struct JsonFieldContext {
     std::string file;
-    std::string jsonPath;   // where the fields object sits, e.g. "/objects/3/components/0"
+    std::string jsonPath;  // where the fields object sits, e.g. "/objects/3/components/0"
     // Reference fields are handed over here, to be resolved once every
     // object of the file exists (the step throws DataError for a path that
     // names nothing fitting); null refuses references.

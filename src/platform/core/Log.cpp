@@ -22,8 +22,8 @@ void Log::Write(LogLevel level, const std::string& text) {
 }
 
 int Log::CountCaptured(const std::string& text) const {
-    return static_cast<int>(
-        std::count_if(_captured.begin(), _captured.end(), [&](const Line& line) { return line.text == text; }));
+    return static_cast<int>(std::count_if(_captured.begin(), _captured.end(),
+                                          [&](const Line& line) { return line.text == text; }));
 }
 
 const char* Log::LevelName(LogLevel level) {

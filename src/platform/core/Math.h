@@ -17,7 +17,9 @@ inline constexpr Vec3 kRight{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 kUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kForward{0.0f, 0.0f, 1.0f};
 
-inline Quat IdentityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat IdentityQuat() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Euler angles in degrees: z is applied first, then x, then y.
 Quat QuatFromEuler(const Vec3& degrees);

@@ -46,18 +46,20 @@ int Random::RangeInclusive(int minInclusive, int maxInclusive) {
     }
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxInclusive) - minInclusive) + 1u;
     // span is 2^32 only for the full int range, which Below(0) covers.
-    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + Below(static_cast<std::uint32_t>(span)));
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) +
+                            Below(static_cast<std::uint32_t>(span)));
 }
 
 float Random::Range(float a, float b) {
-    // 2^24 + 1 evenly spaced steps from a to b: both ends are drawn as often
-    // as any other step.
-    constexpr std::uint32_t kSteps = 1u << 24;
-    const std::uint32_t k = Below(kSteps + 1u);
-    if (k == kSteps) {
-        return b;
+    // Both ends are drawn as often as any other step.
+    return FloatAtStep(a, b, Below(kFloatSteps + 1u));
+}
+
+float Random::FloatAtStep(float a, float b, std::uint32_t step) {
+    if (step >= kFloatSteps) {
+        return b;  // exactly, whatever rounding would make of a + (b - a)
     }
-    return a + (b - a) * (static_cast<float>(k) / static_cast<float>(kSteps));
+    return a + (b - a) * (static_cast<float>(step) / static_cast<float>(kFloatSteps));
 }
 
 }  // namespace platform

@@ -22,6 +22,11 @@ public:
     // Uniform float in [0, 1], both ends possible.
     float Value() { return Range(0.0f, 1.0f); }
 
+    // Float draws pick one of kFloatSteps + 1 evenly spaced steps from a to
+    // b; this maps a step to its value (step 0 is a, the last step b).
+    static constexpr std::uint32_t kFloatSteps = 1u << 24;
+    static float FloatAtStep(float a, float b, std::uint32_t step);
+
 private:
     // Uniform in [0, bound) without modulo bias; bound 0 means the whole range.
     std::uint32_t Below(std::uint32_t bound);

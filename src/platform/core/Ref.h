@@ -12,7 +12,8 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : _handle(object != nullptr ? static_cast<const Object*>(object)->GetHandle() : Handle{}) {}
+    Ref(T* object)
+        : _handle(object != nullptr ? static_cast<const Object*>(object)->GetHandle() : Handle{}) {}
 
     T* Get() const {
         Object* object = Object::Resolve(_handle);

@@ -17,11 +17,13 @@ class Routine {
 public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
-        std::uint64_t id = 0;                      // the top-level routine this frame belongs to
-        std::coroutine_handle<> continuation;      // the awaiting parent, for nested routines
+        std::uint64_t id = 0;                  // the top-level routine this frame belongs to
+        std::coroutine_handle<> continuation;  // the awaiting parent, for nested routines
         std::exception_ptr exception;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         auto final_suspend() noexcept {
             struct FinalAwaiter {

@@ -71,8 +71,9 @@ void RoutineScheduler::Finish(std::uint64_t id) {
     if (it == _routines.end()) {
         return;
     }
-    _waiting.erase(std::remove_if(_waiting.begin(), _waiting.end(), [id](const Waiting& w) { return w.id == id; }),
-                   _waiting.end());
+    _waiting.erase(
+        std::remove_if(_waiting.begin(), _waiting.end(), [id](const Waiting& w) { return w.id == id; }),
+        _waiting.end());
     Routine::Handle top = it->second.top;
     _routines.erase(it);
     top.destroy();

@@ -20,7 +20,8 @@ class RoutineScheduler {
 public:
     using ErrorHandler = std::function<void(Handle owner, const char* what)>;
 
-    RoutineScheduler(const double& gameTime, const std::int64_t& frame) : _gameTime(gameTime), _frame(frame) {}
+    RoutineScheduler(const double& gameTime, const std::int64_t& frame)
+        : _gameTime(gameTime), _frame(frame) {}
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
@@ -49,7 +50,7 @@ private:
     struct Waiting {
         std::uint64_t id;
         std::uint64_t sequence;
-        double due;  // negative: the next frame
+        double due;               // negative: the next frame
         std::int64_t startFrame;  // the frame in which the wait began
         std::coroutine_handle<> frame;
     };

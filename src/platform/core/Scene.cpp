@@ -17,8 +17,8 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
     _routines.SetErrorHandler([this](Handle owner, const char* what) {
         auto* component = static_cast<Component*>(Object::Resolve(owner));
         _engine.GetLog().Error(std::string("Exception in a routine of ") +
-                               (component != nullptr ? component->TypeName() : "a destroyed component") + ": " +
-                               what);
+                               (component != nullptr ? component->TypeName() : "a destroyed component") +
+                               ": " + what);
     });
 }
 
@@ -56,7 +56,8 @@ std::vector<GameObject*> Scene::RootObjects() const {
 
 GameObject* Scene::Find(const std::string& name, bool includeInactive) const {
     for (const auto& object : _objects) {
-        if (!object->_destroyPending && object->Name() == name && (includeInactive || object->ActiveInHierarchy())) {
+        if (!object->_destroyPending && object->Name() == name &&
+            (includeInactive || object->ActiveInHierarchy())) {
             return object.get();
         }
     }
@@ -87,7 +88,8 @@ void Scene::CallHook(Component& component, const char* hook, void (Component::*m
         (component.*method)();
     } catch (const std::exception& e) {
         // A broken behaviour must not take the whole game down with it.
-        _engine.GetLog().Error(std::string("Exception in ") + component.TypeName() + "." + hook + ": " + e.what());
+        _engine.GetLog().Error(std::string("Exception in ") + component.TypeName() + "." + hook + ": " +
+                               e.what());
     }
 }
 
@@ -101,7 +103,9 @@ void Scene::RegisterComponent(Component& component) {
     }
 }
 
-void Scene::BeginBatch() { _batches.emplace_back(); }
+void Scene::BeginBatch() {
+    _batches.emplace_back();
+}
 
 void Scene::EndBatch() {
     std::vector<Component*> batch = std::move(_batches.back());
@@ -215,7 +219,8 @@ void Scene::Destroy(Component* component, double delaySeconds) {
         return;
     }
     if (delaySeconds > 0.0) {
-        _delayed.push_back(Delayed{component->GetHandle(), false, _engine.GetTime().GameTime() + delaySeconds});
+        _delayed.push_back(
+            Delayed{component->GetHandle(), false, _engine.GetTime().GameTime() + delaySeconds});
         return;
     }
     component->_destroyPending = true;

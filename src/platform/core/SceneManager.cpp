@@ -24,7 +24,9 @@ const SceneManager::Entry* SceneManager::FindEntry(int buildIndex) const {
     return nullptr;
 }
 
-bool SceneManager::HasScene(int buildIndex) const { return FindEntry(buildIndex) != nullptr; }
+bool SceneManager::HasScene(int buildIndex) const {
+    return FindEntry(buildIndex) != nullptr;
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     if (!HasScene(buildIndex)) {

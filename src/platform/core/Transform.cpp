@@ -43,7 +43,9 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
     SetRotation(LookRotation(worldTarget - Position(), up));
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));

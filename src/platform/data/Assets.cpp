@@ -51,8 +51,8 @@ Assets& Assets::Of(Engine& engine) {
     return *assets;
 }
 
-GameObject* Instantiate(Component& caller, const std::string& path, GameObject* parent, std::optional<Vec3> position,
-                        std::optional<Quat> rotation) {
+GameObject* Instantiate(Component& caller, const std::string& path, GameObject* parent,
+                        std::optional<Vec3> position, std::optional<Quat> rotation) {
     return Assets::Of(caller.GetEngine()).Instantiate(caller.GetScene(), path, parent, position, rotation);
 }
 

@@ -31,7 +31,8 @@ public:
     // A copy of the template at `path` ("Maps/Map_3"). A missing template is
     // an ordinary answer (null); a malformed one is logged and also gives null.
     GameObject* Instantiate(Scene& scene, const std::string& path, GameObject* parent = nullptr,
-                            std::optional<Vec3> position = std::nullopt, std::optional<Quat> rotation = std::nullopt);
+                            std::optional<Vec3> position = std::nullopt,
+                            std::optional<Quat> rotation = std::nullopt);
 
     static Assets& Of(Engine& engine);
 
@@ -41,6 +42,7 @@ private:
 
 // Game-side shorthand: Instantiate(*this, "Maps/Map_0", parent).
 GameObject* Instantiate(Component& caller, const std::string& path, GameObject* parent = nullptr,
-                        std::optional<Vec3> position = std::nullopt, std::optional<Quat> rotation = std::nullopt);
+                        std::optional<Vec3> position = std::nullopt,
+                        std::optional<Quat> rotation = std::nullopt);
 
 }  // namespace platform

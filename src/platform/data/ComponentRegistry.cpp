@@ -9,7 +9,9 @@ ComponentRegistry& ComponentRegistry::Instance() {
     return registry;
 }
 
-void ComponentRegistry::Register(const std::string& name, Factory factory) { _factories[name] = std::move(factory); }
+void ComponentRegistry::Register(const std::string& name, Factory factory) {
+    _factories[name] = std::move(factory);
+}
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
     auto it = _factories.find(name);

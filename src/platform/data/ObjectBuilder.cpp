@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
-const std::vector<std::string> kObjectKeys = {"name",   "tag",        "layer",    "active", "transform",
+const std::vector<std::string> kObjectKeys = {"name",     "tag",        "layer",    "active", "transform",
                                               "children", "components", "template", "set"};
 
 void CheckKeys(const json& node, const std::string& jsonPath, const std::string& file) {
@@ -72,7 +72,8 @@ struct ObjectBuilder::FileContext {
     std::vector<std::function<void(const PathResolver&)>> deferred;
 };
 
-ObjectBuilder::ObjectBuilder(Scene& scene, const Resources& resources) : _scene(scene), _resources(resources) {}
+ObjectBuilder::ObjectBuilder(Scene& scene, const Resources& resources)
+    : _scene(scene), _resources(resources) {}
 
 void ObjectBuilder::LoadScene(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -157,7 +158,8 @@ GameObject* ObjectBuilder::Build(const json& node, const std::string& jsonPath, 
     if (node.contains("template")) {
         object = BuildFromTemplate(node, jsonPath, parent, context, depth);
         // The instance's insides can be referenced from this file by their names.
-        std::function<void(GameObject&, const std::string&)> index = [&](GameObject& o, const std::string& path) {
+        std::function<void(GameObject&, const std::string&)> index = [&](GameObject& o,
+                                                                         const std::string& path) {
             context.paths.emplace(path, &o);
             for (Transform* child : o.GetTransform().Children()) {
                 index(child->GetGameObject(), path + "/" + child->GetGameObject().Name());
@@ -183,14 +185,15 @@ GameObject* ObjectBuilder::Build(const json& node, const std::string& jsonPath, 
     return object;
 }
 
-GameObject* ObjectBuilder::BuildFromTemplate(const json& node, const std::string& jsonPath, GameObject* parent,
-                                             FileContext& context, int depth) {
+GameObject* ObjectBuilder::BuildFromTemplate(const json& node, const std::string& jsonPath,
+                                             GameObject* parent, FileContext& context, int depth) {
     if (!node["template"].is_string()) {
         throw DataError(context.file, jsonPath + "/template", "expected a template path string");
     }
     const std::string path = node["template"].get<std::string>();
     if (depth >= kMaxTemplateDepth) {
-        throw DataError(context.file, jsonPath + "/template", "templates nest too deeply (a template using itself?)");
+        throw DataError(context.file, jsonPath + "/template",
+                        "templates nest too deeply (a template using itself?)");
     }
     std::shared_ptr<const Prefab> prefab = _resources.LoadPrefab(path);
     if (!prefab) {
@@ -243,8 +246,8 @@ void ObjectBuilder::ApplyObjectKeys(GameObject& object, const json& node, const 
                             throw DataError(file, where + "/rotation", "expected numbers");
                         }
                     }
-                    transform.SetLocalRotation(
-                        Quat(value[3].get<float>(), value[0].get<float>(), value[1].get<float>(), value[2].get<float>()));
+                    transform.SetLocalRotation(Quat(value[3].get<float>(), value[0].get<float>(),
+                                                    value[1].get<float>(), value[2].get<float>()));
                 } else {
                     transform.SetLocalEulerAngles(ReadVec3(value, where + "/rotation", file));
                 }
@@ -284,8 +287,9 @@ void ObjectBuilder::AddComponents(GameObject& object, const json& node, const st
         Component* added = object.AddComponent(std::move(component));
         if (entry.contains("fields")) {
             ReadFields(*added, entry["fields"],
-                       JsonFieldContext{context.file, where + "/fields",
-                                        [&context](auto step) { context.deferred.push_back(std::move(step)); }, true});
+                       JsonFieldContext{
+                           context.file, where + "/fields",
+                           [&context](auto step) { context.deferred.push_back(std::move(step)); }, true});
         }
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean()) {
@@ -339,9 +343,10 @@ void ObjectBuilder::ApplySets(GameObject& object, const json& sets, const std::s
         if (component == nullptr) {
             throw DataError(context.file, where, "no " + type + " on '" + target->Name() + "'");
         }
-        ReadFields(*component, fields,
-                   JsonFieldContext{context.file, where,
-                                    [&context](auto step) { context.deferred.push_back(std::move(step)); }, true});
+        ReadFields(
+            *component, fields,
+            JsonFieldContext{context.file, where,
+                             [&context](auto step) { context.deferred.push_back(std::move(step)); }, true});
     }
 }
 

@@ -117,7 +117,8 @@ fs::path Resources::FindAssetsDir(const std::string& fromCommandLine, const char
     std::error_code ec;
     if (argv0 != nullptr) {
         const fs::path exe = fs::weakly_canonical(fs::path(argv0), ec).parent_path();
-        for (const fs::path& candidate : {exe / "assets", exe / "../share/freezeshot/assets", exe / "../assets"}) {
+        for (const fs::path& candidate :
+             {exe / "assets", exe / "../share/freezeshot/assets", exe / "../assets"}) {
             if (fs::is_directory(candidate / "scenes", ec)) {
                 return candidate;
             }

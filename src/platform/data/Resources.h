@@ -14,7 +14,7 @@ namespace platform {
 
 // A parsed template file: one root object that Instantiate copies.
 struct Prefab {
-    std::string file;   // for messages
+    std::string file;  // for messages
     nlohmann::json root;
 };
 

@@ -1,0 +1,155 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <regex>
+
+namespace app {
+namespace {
+
+bool ParseSize(const std::string& text, Size& size) {
+    static const std::regex pattern(R"(^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern)) {
+        return false;
+    }
+    size.width = std::stoi(match[1]);
+    size.height = std::stoi(match[2]);
+    return size.width <= 16384 && size.height <= 16384;
+}
+
+void AddCommon(CLI::App& cmd, Options& o) {
+    cmd.add_option("--prefs", o.prefsPath,
+                   "Saved-progress file (default: the user's data folder; :memory: keeps nothing)");
+    cmd.add_option("--assets", o.assetsDir, "Assets folder");
+    cmd.add_option("--seed", o.seed, "Random seed (default: the clock in play, 1 in sim)");
+    cmd.add_option("--set", o.sets,
+                   "Type.field=value, applied to every component of that type as it is created")
+        ->take_all();
+    cmd.add_option("--log-level", o.logLevel, "Console log level: info, warning, error, off")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+}
+
+void AddAutomation(CLI::App& cmd, Options& o) {
+    cmd.add_option("--seconds", o.seconds, "Stop after this much game time");
+    cmd.add_option("--script", o.scriptFile, "Timed input, JSON lines");
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+    ParseResult result;
+    Options& o = result.options;
+
+    // The prefs tool takes its own words ("set level int -3" must not read as options).
+    if (argc >= 2 && std::string(argv[1]) == "prefs") {
+        o.mode = Mode::Prefs;
+        for (int i = 2; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--prefs") {
+                if (i + 1 >= argc) {
+                    result.exitCode = 2;
+                    result.message = "--prefs needs a path";
+                    return result;
+                }
+                o.prefsPath = argv[++i];
+            } else {
+                o.prefsArgs.push_back(arg);
+            }
+        }
+        return result;
+    }
+
+    CLI::App cli{"Freezeshot: a red-light, green-light sniper game"};
+    cli.require_subcommand(0, 1);
+    std::string windowSize;
+    std::string screen;
+    CLI::App* play = cli.add_subcommand("play", "Play in a window (the default)");
+    play->add_option("--size", windowSize, "Window size WxH");
+    play->add_flag("--fullscreen", o.fullscreen, "Start full screen");
+    play->add_flag("!--no-vsync", o.vsync, "Do not wait for the display (for measuring)");
+    play->add_option("--screenshot", o.screenshots, "T:FILE, a PNG of the window at game time T")->take_all();
+    AddAutomation(*play, o);
+    AddCommon(*play, o);
+
+    CLI::App* sim = cli.add_subcommand("sim", "Run headless with fixed steps");
+    AddAutomation(*sim, o);
+    sim->add_option("--frames", o.frames, "Stop after this many frames");
+    sim->add_option("--levels", o.levels, "Stop once this many levels have been played");
+    sim->add_option("--dt", o.dt, "Fixed step in seconds (default 1/60)");
+    sim->add_option("--screen", screen, "Screen size WxH (default 1280x720)");
+    sim->add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game)");
+    sim->add_option("--trace", o.traceFile, "Write the event trace here (- for standard output)");
+    sim->add_option("--summary", o.summaryFile, "Write the end-of-run summary here (- for standard output)");
+    AddCommon(*sim, o);
+    AddCommon(cli, o);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.exitCode = 0;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.exitCode = 0;
+        result.message = cli.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exitCode = 2;
+        std::string what = e.what();
+        result.message = what.substr(0, what.find('\n'));
+        return result;
+    }
+
+    o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    if (!windowSize.empty()) {
+        Size size;
+        if (!ParseSize(windowSize, size)) {
+            result.exitCode = 2;
+            result.message = "--size expects WxH, e.g. 1280x720; got '" + windowSize + "'";
+            return result;
+        }
+        o.windowSize = size;
+    }
+    if (!screen.empty() && !ParseSize(screen, o.screen)) {
+        result.exitCode = 2;
+        result.message = "--screen expects WxH, e.g. 1280x720; got '" + screen + "'";
+        return result;
+    }
+    if (o.mode == Mode::Sim && !o.seconds && !o.frames && !o.levels) {
+        result.exitCode = 2;
+        result.message = "sim needs --seconds, --frames or --levels to know when to stop";
+        return result;
+    }
+    auto bad = [&result](const std::string& message) {
+        result.exitCode = 2;
+        result.message = message;
+        return result;
+    };
+    if (o.seconds && !(std::isfinite(*o.seconds) && *o.seconds > 0.0)) {
+        return bad("--seconds must be a number of seconds above 0");
+    }
+    if (o.frames && *o.frames < 1) {
+        return bad("--frames must be 1 or more");
+    }
+    if (o.levels && *o.levels < 1) {
+        return bad("--levels must be 1 or more");
+    }
+    if (!(o.dt >= 1e-4 && o.dt <= 1.0)) {
+        return bad("--dt must be from 0.0001 to 1 second");
+    }
+    if (o.startScene < 0) {
+        return bad("--start-scene must be 0 or more");
+    }
+    for (const std::string& shot : o.screenshots) {
+        const auto colon = shot.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == shot.size()) {
+            result.exitCode = 2;
+            result.message = "--screenshot expects T:FILE, got '" + shot + "'";
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Mode { Play, Sim, Prefs, Help };
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Everything the command line can say. Parsing checks shapes and ranges;
+// whether a scene number or a --set name exists is checked once the assets
+// and the component registry are known.
+struct Options {
+    Mode mode = Mode::Play;
+    // play
+    std::optional<Size> windowSize;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::vector<std::string> screenshots;  // "T:FILE"
+    // sim (and play automation)
+    std::optional<double> seconds;
+    std::optional<std::int64_t> frames;
+    std::optional<int> levels;
+    double dt = 1.0 / 60.0;
+    std::string scriptFile;
+    Size screen{1280, 720};
+    int startScene = 0;
+    std::string traceFile;
+    std::string summaryFile;
+    // common
+    std::string prefsPath;  // empty: the user's data folder; ":memory:" keeps nothing
+    std::string assetsDir;
+    std::optional<std::uint64_t> seed;
+    std::vector<std::string> sets;
+    std::string logLevel = "warning";
+    // prefs tool
+    std::vector<std::string> prefsArgs;
+    std::string helpText;
+};
+
+struct ParseResult {
+    Options options;
+    int exitCode = -1;  // >= 0: stop with this code (after printing `message`)
+    std::string message;
+};
+
+ParseResult ParseCommandLine(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,110 @@
+#include "app/Runtime.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
+#include "platform/core/Scene.h"
+#include "platform/data/Assets.h"
+#include "platform/data/ComponentRegistry.h"
+#include "platform/data/CoreComponents.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/DefaultPrefsPath.h"
+#include "platform/prefs/MemoryPrefsStore.h"
+#include "platform/prefs/SqlitePrefsStore.h"
+
+namespace app {
+
+using platform::Engine;
+
+void RegisterAllComponents() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    platform::RegisterCoreComponents();
+}
+
+namespace {
+
+std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& engine) {
+    if (options.prefsPath == ":memory:") {
+        return std::make_unique<platform::MemoryPrefsStore>();
+    }
+    const std::filesystem::path path =
+        options.prefsPath.empty() ? platform::DefaultPrefsPath() : std::filesystem::path(options.prefsPath);
+    auto store = platform::SqlitePrefsStore::Open(
+        path, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
+    if (!store) {
+        engine.GetLog().Warning("Playing without saving: no prefs store at " + path.string());
+        return std::make_unique<platform::MemoryPrefsStore>();
+    }
+    return store;
+}
+
+void CheckOverrides(const platform::ComponentOverrides& overrides) {
+    const auto& registry = platform::ComponentRegistry::Instance();
+    for (const auto& entry : overrides.Entries()) {
+        if (!registry.Has(entry.type)) {
+            throw UsageError("--set " + entry.type + "." + entry.field + ": no component type named '" +
+                             entry.type + "'");
+        }
+        const auto fields = registry.FieldsOf(entry.type);
+        if (std::find(fields.begin(), fields.end(), entry.field) == fields.end()) {
+            throw UsageError("--set " + entry.type + "." + entry.field + ": " + entry.type +
+                             " has no field '" + entry.field + "'");
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless) {
+    RegisterAllComponents();
+    std::uint64_t seed = 1;
+    if (options.seed) {
+        seed = *options.seed;
+    } else if (!headless) {
+        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    auto engine = std::make_unique<Engine>(seed);
+    platform::LogLevel level = platform::LogLevel::Warning;
+    platform::Log::ParseLevel(options.logLevel, level);
+    engine->GetLog().SetConsoleLevel(level);
+    engine->SetScreenSize(platform::Vec2(options.screen.width, options.screen.height));
+
+    for (const std::string& set : options.sets) {
+        std::string error;
+        if (!engine->Overrides().Parse(set, error)) {
+            throw UsageError(error);
+        }
+    }
+    CheckOverrides(engine->Overrides());
+
+    engine->SetPrefs(OpenPrefs(options, *engine));
+    engine->AddSystem(std::make_unique<platform::Input>());
+    auto* assets = engine->AddSystem(
+        std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
+    try {
+        assets->RegisterScenes(*engine);
+    } catch (const platform::DataError& e) {
+        throw UsageError(e.what());
+    }
+    return engine;
+}
+
+void StartScene(Engine& engine, int buildIndex) {
+    if (!engine.Scenes().HasScene(buildIndex)) {
+        throw UsageError("--start-scene " + std::to_string(buildIndex) + ": the build has scenes 0 to " +
+                         std::to_string(engine.Scenes().SceneCount() - 1));
+    }
+    try {
+        engine.Scenes().LoadSceneNow(buildIndex);
+    } catch (const platform::DataError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace app {
+
+// Thrown for bad input found while setting up (a scene file, a --set name):
+// the program stops with exit status 2 and this one-line reason.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Registers every component type of the platform and the game (once).
+void RegisterAllComponents();
+
+// The engine with every headless service: input, assets and scenes, the
+// prefs store, the --set overrides, physics, navigation, audio, services.
+// The windowed run adds its backends on top. Throws UsageError.
+std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless);
+
+// Starts the first scene (throws UsageError for a bad scene number or file).
+void StartScene(platform::Engine& engine, int buildIndex);
+
+}  // namespace app

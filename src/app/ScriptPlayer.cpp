@@ -1,0 +1,206 @@
+#include "app/ScriptPlayer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+
+namespace app {
+
+using nlohmann::json;
+using platform::Vec2;
+
+namespace {
+
+// Game time is a sum of float steps; an event at t = 6.0 belongs to the frame
+// whose clock reads 5.9999999.
+constexpr double kTimeSlack = 1e-6;
+
+const std::vector<std::pair<std::string, ScriptEvent::Op>> kOps = {
+    {"tap", ScriptEvent::Op::Tap},         {"press", ScriptEvent::Op::Press}, {"move", ScriptEvent::Op::Move},
+    {"release", ScriptEvent::Op::Release}, {"key", ScriptEvent::Op::Key},     {"aim", ScriptEvent::Op::Aim},
+};
+
+}  // namespace
+
+std::vector<ScriptEvent> ScriptPlayer::Load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        throw ScriptError("script " + file.string() + ": cannot be read");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string());
+}
+
+std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std::string& fileName) {
+    std::vector<ScriptEvent> events;
+    std::istringstream lines(text);
+    std::string lineText;
+    int lineNumber = 0;
+    while (std::getline(lines, lineText)) {
+        ++lineNumber;
+        const std::string where = "script " + fileName + " line " + std::to_string(lineNumber) + ": ";
+        if (lineText.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        const json entry = json::parse(lineText, nullptr, false);
+        if (entry.is_discarded() || !entry.is_object()) {
+            throw ScriptError(where + "not a JSON object");
+        }
+        ScriptEvent event;
+        event.line = lineNumber;
+        if (!entry.contains("op") || !entry["op"].is_string()) {
+            throw ScriptError(where + "needs an \"op\"");
+        }
+        const std::string op = entry["op"].get<std::string>();
+        auto found =
+            std::find_if(kOps.begin(), kOps.end(), [&](const auto& pair) { return pair.first == op; });
+        if (found == kOps.end()) {
+            throw ScriptError(where + "unknown op '" + op + "'");
+        }
+        event.op = found->second;
+        if (entry.contains("t")) {
+            if (!entry["t"].is_number() || entry["t"].get<double>() < 0.0) {
+                throw ScriptError(where + "\"t\" must be a number of seconds, 0 or more");
+            }
+            event.time = entry["t"].get<double>();
+        } else if (entry.contains("f")) {
+            if (!entry["f"].is_number_integer() || entry["f"].get<std::int64_t>() < 1) {
+                throw ScriptError(where + "\"f\" must be a frame number, 1 or more");
+            }
+            event.frame = entry["f"].get<std::int64_t>();
+        } else {
+            throw ScriptError(where + "needs a time \"t\" or a frame \"f\"");
+        }
+        auto needString = [&](const char* key) {
+            if (!entry.contains(key) || !entry[key].is_string() || entry[key].get<std::string>().empty()) {
+                throw ScriptError(where + op + " needs a \"" + key + "\" string");
+            }
+            return entry[key].get<std::string>();
+        };
+        switch (event.op) {
+            case ScriptEvent::Op::Press:
+            case ScriptEvent::Op::Move:
+                for (const char* axis : {"x", "y"}) {
+                    if (!entry.contains(axis) || !entry[axis].is_number() ||
+                        entry[axis].get<double>() < 0.0 || entry[axis].get<double>() > 1.0) {
+                        throw ScriptError(where + op + " needs \"" + axis +
+                                          "\" from 0 to 1 (a fraction of the screen)");
+                    }
+                }
+                event.point = Vec2(entry["x"].get<float>(), entry["y"].get<float>());
+                break;
+            case ScriptEvent::Op::Tap:
+                event.name = needString("widget");
+                break;
+            case ScriptEvent::Op::Aim:
+                event.name = needString("target");
+                break;
+            case ScriptEvent::Op::Key:
+                event.name = needString("key");
+                if (entry.contains("down") && !entry["down"].is_boolean()) {
+                    throw ScriptError(where + "\"down\" must be true or false");
+                }
+                event.down = entry.value("down", true);
+                break;
+            case ScriptEvent::Op::Release:
+                break;
+        }
+        events.push_back(event);
+    }
+    // Frame-numbered and timed events keep their written order among equals.
+    return events;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, ScriptHooks hooks, std::string fileName)
+    : _events(std::move(events)), _hooks(std::move(hooks)), _fileName(std::move(fileName)) {}
+
+bool ScriptPlayer::Due(const ScriptEvent& event, platform::Engine& engine) const {
+    const auto& time = engine.GetTime();
+    if (event.frame >= 0) {
+        return time.FrameCount() >= event.frame;
+    }
+    return time.GameTime() + kTimeSlack >= event.time;
+}
+
+void ScriptPlayer::Fail(const ScriptEvent& event, const std::string& problem) const {
+    throw ScriptError("script " + _fileName + " line " + std::to_string(event.line) + ": " + problem);
+}
+
+void ScriptPlayer::BeginFrame(platform::Engine& engine) {
+    auto* input = engine.GetSystem<platform::Input>();
+    if (input == nullptr) {
+        return;
+    }
+    if (_releaseNext) {
+        input->PointerUp();
+        _releaseNext = false;
+        return;  // the next event waits a frame, so a tap is always a whole press and release
+    }
+    if (_aiming) {
+        if (!_hooks.aimStep) {
+            Fail(*_aiming, "aim is not available in this scene");
+        }
+        switch (_hooks.aimStep(engine, _aiming->name)) {
+            case ScriptHooks::AimState::Turning:
+                return;
+            case ScriptHooks::AimState::NoSuchObject:
+                Fail(*_aiming, "no object named '" + _aiming->name + "' to aim at");
+            case ScriptHooks::AimState::OnTarget:
+                _aiming.reset();
+                break;
+        }
+    }
+    while (_next < _events.size() && Due(_events[_next], engine)) {
+        const ScriptEvent event = _events[_next++];
+        Apply(event, engine);
+        if (_releaseNext || _aiming) {
+            return;
+        }
+    }
+}
+
+void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
+    auto& input = *engine.GetSystem<platform::Input>();
+    const Vec2 screen = engine.ScreenSize();
+    switch (event.op) {
+        case ScriptEvent::Op::Press:
+            input.PointerDown(event.point * screen);
+            break;
+        case ScriptEvent::Op::Move:
+            input.PointerMove(event.point * screen);
+            break;
+        case ScriptEvent::Op::Release:
+            input.PointerUp();
+            break;
+        case ScriptEvent::Op::Key:
+            if (event.down) {
+                input.KeyDown(event.name);
+            } else {
+                input.KeyUp(event.name);
+            }
+            break;
+        case ScriptEvent::Op::Tap: {
+            std::optional<Vec2> centre =
+                _hooks.widgetCentre ? _hooks.widgetCentre(engine, event.name) : std::nullopt;
+            if (!centre) {
+                Fail(event, "no active widget named '" + event.name + "'");
+            }
+            input.PointerDown(*centre);
+            _releaseNext = true;
+            break;
+        }
+        case ScriptEvent::Op::Aim:
+            if (!input.PointerIsDown()) {
+                input.PointerDown(screen * 0.5f);
+            }
+            _aiming = event;
+            break;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Math.h"
+
+namespace app {
+
+// A script that cannot be read, or an event that cannot be carried out (an
+// unknown widget or object): the run stops with exit status 2.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptEvent {
+    enum class Op { Tap, Press, Move, Release, Key, Aim };
+    Op op = Op::Press;
+    double time = -1.0;          // "t": game time in seconds, or
+    std::int64_t frame = -1;     // "f": frame number (the first frame is 1)
+    platform::Vec2 point{0.5f};  // press, move: fractions of the screen from the bottom-left
+    std::string name;            // tap: widget; key: key name; aim: object
+    bool down = true;            // key
+    int line = 0;                // for messages
+};
+
+// What the script needs from the game side, given by the runtime.
+struct ScriptHooks {
+    // Screen point (pixels) of the centre of the named active widget.
+    std::function<std::optional<platform::Vec2>(platform::Engine&, const std::string& widget)> widgetCentre;
+    enum class AimState { Turning, OnTarget, NoSuchObject };
+    // One frame of aiming: drag the pointer a bounded step toward the object.
+    std::function<AimState(platform::Engine&, const std::string& object)> aimStep;
+};
+
+// Plays timed input into the engine's Input, before the frame's snapshot.
+// Events run in time order; an aim holds later events back until the view is
+// on its target (the finger stays down, so a later release fires).
+class ScriptPlayer : public platform::EngineSystem {
+public:
+    // Throws ScriptError naming the file, the line and the problem.
+    static std::vector<ScriptEvent> Load(const std::filesystem::path& file);
+    static std::vector<ScriptEvent> Parse(const std::string& text, const std::string& fileName);
+
+    ScriptPlayer(std::vector<ScriptEvent> events, ScriptHooks hooks, std::string fileName);
+
+    int Order() const override { return -10; }
+    void BeginFrame(platform::Engine& engine) override;
+    bool Finished() const { return _next >= _events.size() && !_aiming && !_releaseNext; }
+
+private:
+    bool Due(const ScriptEvent& event, platform::Engine& engine) const;
+    void Apply(const ScriptEvent& event, platform::Engine& engine);
+    [[noreturn]] void Fail(const ScriptEvent& event, const std::string& problem) const;
+
+    std::vector<ScriptEvent> _events;
+    ScriptHooks _hooks;
+    std::string _fileName;
+    size_t _next = 0;
+    bool _releaseNext = false;  // a tap lifts its finger one frame after the press
+    std::optional<ScriptEvent> _aiming;
+};
+
+}  // namespace app

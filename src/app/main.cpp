@@ -1,0 +1,33 @@
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/SimRunner.h"
+#include "platform/prefs/DefaultPrefsPath.h"
+#include "platform/prefs/PrefsCommand.h"
+
+int main(int argc, char** argv) {
+    app::ParseResult parsed = app::ParseCommandLine(argc, argv);
+    if (parsed.exitCode >= 0) {
+        (parsed.exitCode == 0 ? std::cout : std::cerr)
+            << (parsed.exitCode == 0 ? "" : "freezeshot: ") << parsed.message << '\n';
+        return parsed.exitCode;
+    }
+    const app::Options& options = parsed.options;
+    switch (options.mode) {
+        case app::Mode::Prefs: {
+            const std::filesystem::path path = options.prefsPath.empty()
+                                                   ? platform::DefaultPrefsPath()
+                                                   : std::filesystem::path(options.prefsPath);
+            return platform::RunPrefsCommand(options.prefsArgs, path, std::cout, std::cerr);
+        }
+        case app::Mode::Sim:
+            return app::RunSim(options, argv[0], std::cerr);
+        case app::Mode::Play:
+        case app::Mode::Help:
+            std::cerr
+                << "freezeshot: this build has no window yet; run the game headless with `freezeshot sim "
+                   "--seconds 30 --trace -`\n";
+            return 2;
+    }
+    return 1;
+}

@@ -1,0 +1,91 @@
+#include "platform/input/Input.h"
+
+namespace platform {
+
+void Input::PointerDown(Vec2 position) {
+    _queue.push_back({Fed::Down, position, {}});
+    _fedDown = true;
+    _fedPosition = position;
+}
+
+void Input::PointerMove(Vec2 position) {
+    _queue.push_back({Fed::Move, position, {}});
+    _fedPosition = position;
+}
+
+void Input::PointerUp() {
+    _queue.push_back({Fed::Up, _fedPosition, {}});
+    _fedDown = false;
+}
+
+void Input::KeyDown(const std::string& key) {
+    _queue.push_back({Fed::KeyPress, {}, key});
+}
+void Input::KeyUp(const std::string& key) {
+    _queue.push_back({Fed::KeyRelease, {}, key});
+}
+
+void Input::BeginFrame(Engine&) {
+    _pointerDownThisFrame = false;
+    _pointerUpThisFrame = false;
+    _keysDown.clear();
+    _keysUp.clear();
+    const bool wasHeld = _pointerHeld;
+    // A touch that ended last frame is gone now.
+    if (!_touches.empty() && _touches.front().phase == TouchPhase::Ended) {
+        _touches.clear();
+    }
+    bool began = false;
+    bool ended = false;
+    for (const Fed& fed : _queue) {
+        switch (fed.kind) {
+            case Fed::Down:
+                if (!_pointerHeld) {
+                    began = true;
+                    _pointerHeld = true;
+                    _lastFramePosition = fed.position;
+                }
+                _pointerPosition = fed.position;
+                break;
+            case Fed::Move:
+                _pointerPosition = fed.position;
+                break;
+            case Fed::Up:
+                if (_pointerHeld) {
+                    ended = true;
+                    _pointerHeld = false;
+                }
+                break;
+            case Fed::KeyPress:
+                if (_keysHeld.insert(fed.key).second) {
+                    _keysDown.insert(fed.key);
+                }
+                break;
+            case Fed::KeyRelease:
+                if (_keysHeld.erase(fed.key) != 0) {
+                    _keysUp.insert(fed.key);
+                }
+                break;
+        }
+    }
+    _queue.clear();
+    _pointerDownThisFrame = began;
+    _pointerUpThisFrame = ended;
+
+    if (began || wasHeld || ended) {
+        Touch touch;
+        touch.position = _pointerPosition;
+        touch.deltaPosition = began ? Vec2(0.0f) : _pointerPosition - _lastFramePosition;
+        if (ended) {
+            touch.phase = TouchPhase::Ended;
+        } else if (began) {
+            touch.phase = TouchPhase::Began;
+        } else {
+            touch.phase = touch.deltaPosition == Vec2(0.0f) ? TouchPhase::Stationary : TouchPhase::Moved;
+        }
+        _touches.assign(1, touch);
+    }
+    _lastFramePosition = _pointerPosition;
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0.0f};       // pixels from the bottom-left corner
+    Vec2 deltaPosition{0.0f};  // movement since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// The frame's input snapshot, taken at step 2 of every frame from what the
+// backend (SDL events, or the script in sim) fed in since the last frame.
+// The primary pointer is both the first touch and the left mouse button, so
+// game code that reads either sees the same finger.
+class Input : public EngineSystem {
+public:
+    int Order() const override { return 0; }
+    void BeginFrame(Engine& engine) override;
+
+    // --- Reading (game code) ---
+    int TouchCount() const { return static_cast<int>(_touches.size()); }
+    const Touch& GetTouch(int index) const { return _touches.at(static_cast<size_t>(index)); }
+    // Button 0 is the primary pointer; others are never pressed here.
+    bool GetMouseButton(int button) const { return button == 0 && _pointerHeld; }
+    bool GetMouseButtonDown(int button) const { return button == 0 && _pointerDownThisFrame; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && _pointerUpThisFrame; }
+    Vec2 MousePosition() const { return _pointerPosition; }
+    // Key names as SDL spells them ("S", "Space", "Left Shift", "F11").
+    bool GetKey(const std::string& key) const { return _keysHeld.count(key) != 0; }
+    bool GetKeyDown(const std::string& key) const { return _keysDown.count(key) != 0; }
+    bool GetKeyUp(const std::string& key) const { return _keysUp.count(key) != 0; }
+
+    // --- Feeding (backends and scripts), between frames ---
+    void PointerDown(Vec2 position);
+    void PointerMove(Vec2 position);
+    void PointerUp();
+    void KeyDown(const std::string& key);
+    void KeyUp(const std::string& key);
+    bool PointerIsDown() const { return _fedDown; }
+    Vec2 FedPointerPosition() const { return _fedPosition; }
+
+private:
+    struct Fed {
+        enum Kind { Down, Move, Up, KeyPress, KeyRelease } kind;
+        Vec2 position;
+        std::string key;
+    };
+    std::vector<Fed> _queue;
+    bool _fedDown = false;
+    Vec2 _fedPosition{0.0f};
+
+    std::vector<Touch> _touches;
+    bool _pointerHeld = false;
+    bool _pointerDownThisFrame = false;
+    bool _pointerUpThisFrame = false;
+    Vec2 _pointerPosition{0.0f};
+    Vec2 _lastFramePosition{0.0f};
+    std::set<std::string> _keysHeld;
+    std::set<std::string> _keysDown;
+    std::set<std::string> _keysUp;
+};
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "support/Recorder.h"
+
+using platform::Engine;
+using platform::Routine;
+using platform::WaitForSeconds;
+using testing_support::Recorder;
+
+namespace {
+
+class Waiter : public Recorder {
+public:
+    FREEZESHOT_COMPONENT(Waiter)
+    void Start() override {
+        Recorder::Start();
+        StartRoutine(Run());
+    }
+    Routine Run() {
+        co_await platform::NextFrame{};
+        Note("Resumed");
+    }
+};
+
+class HooksTest : public ::testing::Test {
+protected:
+    void SetUp() override { Recorder::Journal().clear(); }
+    std::vector<std::string>& journal = Recorder::Journal();
+    Engine engine;
+    platform::Scene& scene = engine.ActiveScene();
+};
+
+TEST_F(HooksTest, AwakeAndOnEnableRunAtCreationStartBeforeTheFirstUpdate) {
+    auto* r = scene.CreateObject("a")->AddComponent<Recorder>();
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    journal.clear();
+    engine.Frame(0.1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_TRUE(r->Started());
+}
+
+TEST_F(HooksTest, UpdateThenResumedRoutinesThenLateUpdate) {
+    auto* w = scene.CreateObject("w")->AddComponent<Waiter>();
+    w->label = "w";
+    engine.Frame(0.1);  // Start begins the wait
+    journal.clear();
+    engine.Frame(0.1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"w.Update", "w.Resumed", "w.LateUpdate"}));
+}
+
+TEST_F(HooksTest, ExecutionOrderThenCreationOrder) {
+    const std::vector<std::pair<std::string, int>> made = {{"late", 5}, {"first", -3}, {"a", 0}, {"b", 0}};
+    for (const auto& [label, order] : made) {
+        auto* r = scene.CreateObject(label)->AddComponent<Recorder>();
+        r->label = label;
+        r->order = order;
+    }
+    journal.clear();
+    engine.Frame(0.1);
+    std::vector<std::string> updates;
+    for (const auto& line : journal) {
+        if (line.ends_with(".Update")) {
+            updates.push_back(line);
+        }
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "a.Update", "b.Update", "late.Update"}));
+}
+
+TEST_F(HooksTest, HiddenObjectsRunNoHooksAndStartWhenShown) {
+    auto* object = scene.CreateObject("h");
+    auto* r = object->AddComponent<Recorder>();
+    object->SetActive(false);
+    engine.Frame(0.1);
+    EXPECT_FALSE(r->Started());
+    journal.clear();
+    object->SetActive(true);
+    engine.Frame(0.1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(HooksTest, HidingAParentDisablesItsChildrenOnce) {
+    auto* parent = scene.CreateObject("p");
+    auto* child = scene.CreateObject("c", parent);
+    child->AddComponent<Recorder>()->label = "c";
+    child->SetActive(false);
+    journal.clear();
+    parent->SetActive(false);  // the child was hidden already
+    EXPECT_TRUE(journal.empty());
+    child->SetActive(true);  // still hidden by its parent
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnEnable"}));
+}
+
+class Thrower : public Recorder {
+public:
+    FREEZESHOT_COMPONENT(Thrower)
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(HooksTest, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+    engine.GetLog().SetCapture(true);
+    engine.GetLog().SetConsole(nullptr);
+    scene.CreateObject("t")->AddComponent<Thrower>();
+    scene.CreateObject("r")->AddComponent<Recorder>();
+    journal.clear();
+    engine.Frame(0.1);
+    EXPECT_EQ(engine.GetLog().CountCaptured("Exception in Thrower.Update: boom"), 1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "r.Update"), journal.end());
+}
+
+}  // namespace
