@@ -13,6 +13,7 @@ void Log::Write(LogLevel level, const std::string& text) {
     if (_trace != nullptr) {
         _trace->Emit("log", {{"level", LevelName(level)}, {"text", text}});
     }
+    const std::lock_guard lock(_mutex);
     if (_capture) {
         _captured.push_back(Line{level, text});
     }

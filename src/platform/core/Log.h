@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ enum class LogLevel { Info = 0, Warning = 1, Error = 2, Off = 3 };
 
 // The debug and error log. Every line goes into the trace whatever the level;
 // lines at or above the console level are also written to the console stream
-// (standard error by default). Tests capture lines to check them.
+// (standard error by default). Tests capture lines to check them. Write is
+// safe from a worker thread (a service's completion report).
 class Log {
 public:
     struct Line {
@@ -42,6 +44,7 @@ public:
     static bool ParseLevel(const std::string& name, LogLevel& level);
 
 private:
+    std::mutex _mutex;
     Trace* _trace;
     std::ostream* _console;
     LogLevel _consoleLevel = LogLevel::Warning;

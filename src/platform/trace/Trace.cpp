@@ -13,6 +13,7 @@ void Trace::Emit(const std::string& kind, const TraceEvent& fields) {
     if (!Enabled()) {
         return;
     }
+    const std::lock_guard lock(_mutex);
     TraceEvent event;
     event["f"] = _frame;
     // Microseconds are plenty and keep the lines short; the rounding is the
@@ -32,6 +33,7 @@ void Trace::Emit(const std::string& kind, const TraceEvent& fields) {
 }
 
 void Trace::Flush() {
+    const std::lock_guard lock(_mutex);
     if (_sink == nullptr) {
         _pending.clear();
         return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ using TraceEvent = nlohmann::ordered_json;
 // the game time "t" and the kind "k". Lines are buffered during a frame and
 // written when the frame ends, so a crash mid-frame loses only that frame.
 // The trace is written by platform services (log, prefs, audio, ui, ...);
-// game code never formats trace lines itself.
+// game code never formats trace lines itself. Emit may be called from a
+// worker thread (a service's completion report); lines are then ordered by
+// the moment they were emitted.
 class Trace {
 public:
     Trace() = default;
@@ -30,6 +33,7 @@ public:
 
     // Frame number and game time stamped on the following events.
     void SetClock(std::int64_t frame, double gameTime) {
+        const std::lock_guard lock(_mutex);
         _frame = frame;
         _time = gameTime;
     }
@@ -45,6 +49,7 @@ public:
     void ClearCaptured() { _captured.clear(); }
 
 private:
+    std::mutex _mutex;
     std::ostream* _sink = nullptr;
     std::unique_ptr<std::ostream> _ownedSink;
     std::vector<std::string> _pending;

@@ -1,0 +1,172 @@
+#include "platform/prefs/PrefsCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "platform/prefs/SqlitePrefsStore.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: freezeshot prefs [--prefs PATH] list | get KEY | set KEY int|float|string VALUE | delete KEY";
+
+int Usage(std::ostream& err) {
+    err << kUsage << '\n';
+    return kBadUsage;
+}
+
+// Fills entry.value from text, or says in one line why text will not do.
+std::optional<std::string> ParseValue(const std::string& type, const std::string& text, PrefEntry& entry) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (type == "string") {
+        entry.value = text;
+        return std::nullopt;
+    }
+    if (type == "int") {
+        int number = 0;
+        const auto [ptr, ec] = std::from_chars(begin, end, number);
+        if (ec == std::errc::result_out_of_range) {
+            return fmt::format("prefs: '{}' is out of range for an int", text);
+        }
+        if (ec != std::errc() || ptr != end) {
+            return fmt::format("prefs: '{}' is not an int", text);
+        }
+        entry.value = number;
+        return std::nullopt;
+    }
+    if (type == "float") {
+        float number = 0.0f;
+        const auto [ptr, ec] = std::from_chars(begin, end, number);
+        if (ec == std::errc::result_out_of_range) {
+            return fmt::format("prefs: '{}' is out of range for a float", text);
+        }
+        if (ec != std::errc() || ptr != end) {
+            return fmt::format("prefs: '{}' is not a float", text);
+        }
+        if (!std::isfinite(number)) {
+            return fmt::format("prefs: '{}' is not a finite float", text);
+        }
+        entry.value = number;
+        return std::nullopt;
+    }
+    return fmt::format("prefs: '{}' is not a type (use int, float or string)", type);
+}
+
+std::string FormatValue(const decltype(PrefEntry::value)& value) {
+    // fmt's plain {} prints a float in the shortest form that reads back to
+    // the same float, so list output can be fed straight back to set.
+    return std::visit([](const auto& v) { return fmt::format("{}", v); }, value);
+}
+
+// list prints one entry a line and tab-separated columns, so a tab or line
+// break inside a key or string must not appear raw.
+std::string Escape(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
+                break;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem::path& prefsPath,
+                    std::ostream& out, std::ostream& err) {
+    // Check the whole command line before touching the file, so a typo never
+    // creates or rewrites anything.
+    if (args.empty()) {
+        return Usage(err);
+    }
+    const std::string& verb = args[0];
+    const size_t expectedArgs = verb == "list"                      ? 1
+                                : verb == "get" || verb == "delete" ? 2
+                                : verb == "set"                     ? 4
+                                                                    : 0;
+    if (args.size() != expectedArgs) {
+        return Usage(err);
+    }
+    PrefEntry entry;
+    if (verb == "set") {
+        entry.key = args[1];
+        if (const auto reason = ParseValue(args[2], args[3], entry)) {
+            err << *reason << '\n';
+            return kBadUsage;
+        }
+    }
+
+    int warnings = 0;
+    const auto store = SqlitePrefsStore::Open(prefsPath, [&](const std::string& line) {
+        ++warnings;
+        err << line << '\n';
+    });
+    if (!store) {
+        return kFailed;
+    }
+
+    if (verb == "list") {
+        for (const PrefEntry& listed : store->List()) {
+            const std::string value = FormatValue(listed.value);
+            out << Escape(listed.key) << '\t' << PrefTypeName(listed.Type()) << '\t'
+                << (listed.Type() == PrefType::String ? Escape(value) : value) << '\n';
+        }
+        return kOk;
+    }
+    if (verb == "set") {
+        bool saved = false;
+        store->SetObserverCallback([&saved](const PrefEntry&) { saved = true; });
+        store->Set(entry);
+        return saved ? kOk : kFailed;
+    }
+
+    const std::string& key = args[1];
+    if (verb == "get") {
+        for (const PrefEntry& listed : store->List()) {
+            if (listed.key == key) {
+                out << FormatValue(listed.value) << '\n';
+                return kOk;
+            }
+        }
+    } else {
+        const int warningsBefore = warnings;
+        if (store->DeleteKey(key)) {
+            return kOk;
+        }
+        if (warnings != warningsBefore) {
+            return kFailed;  // the store has already said what went wrong
+        }
+    }
+    err << fmt::format("prefs: no key '{}' in {}", key, prefsPath.string()) << '\n';
+    return kFailed;
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "platform/prefs/PrefsCommand.h"
+#include "platform/prefs/SqlitePrefsStore.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Value = decltype(PrefEntry::value);
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    // Empty: nothing may be written to err. Otherwise one line containing this.
+    std::string errContains;
+    // For a successful change: the key and what it must hold afterwards
+    // (nullopt: the key must be gone).
+    std::optional<std::pair<std::string, std::optional<Value>>> afterwards;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<PrefEntry>& Seed() {
+    static const std::vector<PrefEntry> seed = {
+        {"alpha", -3},
+        {"beta", 0.1f},
+        {"gamma", std::string("two\twords")},
+    };
+    return seed;
+}
+
+std::unique_ptr<SqlitePrefsStore> OpenQuietly(const fs::path& path) {
+    return SqlitePrefsStore::Open(path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; });
+}
+
+class PrefsCommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(PrefsCommandTest, ExitCodeOutputAndEffect) {
+    const CommandCase& c = GetParam();
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    {
+        auto store = OpenQuietly(path);
+        for (const PrefEntry& entry : Seed()) {
+            store->Set(entry);
+        }
+    }
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunPrefsCommand(c.args, path, out, err), c.exitCode);
+    EXPECT_EQ(out.str(), c.out);
+    const std::string errText = err.str();
+    if (c.errContains.empty()) {
+        EXPECT_EQ(errText, "");
+    } else {
+        EXPECT_NE(errText.find(c.errContains), std::string::npos) << errText;
+        EXPECT_EQ(std::count(errText.begin(), errText.end(), '\n'), 1) << errText;
+        EXPECT_TRUE(errText.ends_with('\n')) << errText;
+    }
+
+    auto store = OpenQuietly(path);
+    if (c.afterwards) {
+        const std::string& key = c.afterwards->first;
+        const std::optional<Value>& value = c.afterwards->second;
+        const std::vector<PrefEntry> listed = store->List();
+        const auto found =
+            std::find_if(listed.begin(), listed.end(), [&](const PrefEntry& e) { return e.key == key; });
+        if (value) {
+            ASSERT_NE(found, listed.end()) << key;
+            EXPECT_EQ(found->value, *value);
+        } else {
+            EXPECT_EQ(found, listed.end()) << key;
+        }
+    } else {
+        // Reads and every failure leave the file as it was.
+        const std::vector<PrefEntry> listed = store->List();
+        ASSERT_EQ(listed.size(), Seed().size());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i].key, Seed()[i].key);
+            EXPECT_EQ(listed[i].value, Seed()[i].value);
+        }
+    }
+}
+
+using Args = std::vector<std::string>;
+constexpr int kMin = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    PrefsCommand, PrefsCommandTest,
+    ::testing::Values(
+        CommandCase{
+            "List", {"list"}, 0, "alpha\tint\t-3\nbeta\tfloat\t0.1\ngamma\tstring\ttwo\\twords\n", "", {}},
+        CommandCase{"GetInt", {"get", "alpha"}, 0, "-3\n", "", {}},
+        CommandCase{"GetFloatShortestForm", {"get", "beta"}, 0, "0.1\n", "", {}},
+        CommandCase{"GetStringRaw", {"get", "gamma"}, 0, "two\twords\n", "", {}},
+        CommandCase{"GetMissing", {"get", "missing"}, 1, "", "'missing'", {}},
+        CommandCase{"SetInt", {"set", "x", "int", "42"}, 0, "", "", {{"x", Value(42)}}},
+        CommandCase{"SetIntMin", {"set", "x", "int", "-2147483648"}, 0, "", "", {{"x", Value(kMin)}}},
+        CommandCase{"SetFloat", {"set", "x", "float", "0.1"}, 0, "", "", {{"x", Value(0.1f)}}},
+        CommandCase{"SetFloatExponent", {"set", "x", "float", "1e+10"}, 0, "", "", {{"x", Value(1e10f)}}},
+        CommandCase{"SetChangesType", {"set", "alpha", "string", "3"}, 0, "", "", {{"alpha", Value("3")}}},
+        CommandCase{"SetEmptyString", {"set", "x", "string", ""}, 0, "", "", {{"x", Value("")}}},
+        CommandCase{"IntTooBig", {"set", "x", "int", "2147483648"}, 2, "", "'2147483648'", {}},
+        CommandCase{"IntTrailingJunk", {"set", "x", "int", "12abc"}, 2, "", "'12abc'", {}},
+        CommandCase{"IntLeadingSpace", {"set", "x", "int", " 5"}, 2, "", "' 5'", {}},
+        CommandCase{"IntEmpty", {"set", "x", "int", ""}, 2, "", "''", {}},
+        CommandCase{"IntFromFloat", {"set", "x", "int", "1.5"}, 2, "", "'1.5'", {}},
+        CommandCase{"FloatTooBig", {"set", "x", "float", "1e39"}, 2, "", "'1e39'", {}},
+        CommandCase{"FloatNan", {"set", "x", "float", "nan"}, 2, "", "'nan'", {}},
+        CommandCase{"FloatInfinity", {"set", "x", "float", "inf"}, 2, "", "'inf'", {}},
+        CommandCase{"FloatSuffix", {"set", "x", "float", "1.5f"}, 2, "", "'1.5f'", {}},
+        CommandCase{"UnknownType", {"set", "x", "bool", "1"}, 2, "", "'bool'", {}},
+        CommandCase{"Delete", {"delete", "alpha"}, 0, "", "", {{"alpha", std::nullopt}}},
+        CommandCase{"DeleteMissing", {"delete", "missing"}, 1, "", "'missing'", {}},
+        CommandCase{"NoVerb", Args{}, 2, "", "usage:", {}},
+        CommandCase{"UnknownVerb", {"frob"}, 2, "", "usage:", {}},
+        CommandCase{"ListWithArgument", {"list", "alpha"}, 2, "", "usage:", {}},
+        CommandCase{"GetWithoutKey", {"get"}, 2, "", "usage:", {}},
+        CommandCase{"SetWithoutValue", {"set", "x", "int"}, 2, "", "usage:", {}},
+        CommandCase{"DeleteTwoKeys", {"delete", "alpha", "beta"}, 2, "", "usage:", {}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(PrefsCommand, FileProblemsAreReportedOnErr) {
+    TempDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+
+    // Bad usage is caught before the file is touched.
+    EXPECT_EQ(RunPrefsCommand({"frob"}, dir / "new/prefs.sqlite", out, err), 2);
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    // A damaged file is moved aside, said so on err, and the command goes on.
+    WriteFileBytes(dir / "prefs.sqlite", "not a database at all");
+    err.str("");
+    EXPECT_EQ(RunPrefsCommand({"list"}, dir / "prefs.sqlite", out, err), 0);
+    EXPECT_NE(err.str().find(".corrupt-"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+
+    // No file can be made where a folder is a file.
+    WriteFileBytes(dir / "blocker", "");
+    err.str("");
+    EXPECT_EQ(RunPrefsCommand({"set", "x", "int", "1"}, dir / "blocker/prefs.sqlite", out, err), 1);
+    EXPECT_NE(err.str().find("blocker"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace platform
