@@ -37,6 +37,7 @@ TEST(OverridesTest, ParsesValuesAsJsonOrPlainText) {
 
 TEST(OverridesTest, AppliesToEveryComponentOfTheTypeBeforeAwakeAndAfterFileFields) {
     ComponentRegistry::Instance().Register<SpeedReader>();
+    ComponentRegistry::Instance().Register<Recorder>();
     testing_support::TempDir dir;
     Resources resources(dir.Path());
     Engine engine;
