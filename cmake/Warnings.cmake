@@ -4,7 +4,9 @@ add_library(freezeshot_warnings INTERFACE)
 target_compile_options(freezeshot_warnings INTERFACE -Wall -Wextra -Wpedantic
   # Floating-point results must not depend on whether the compiler fuses
   # multiply-adds, or two builds would write different traces.
-  -ffp-contract=off)
+  -ffp-contract=off
+  # GCC 12 warns falsely on "literal" + std::string in optimised builds (its bug 105651).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(FREEZESHOT_WERROR)
   target_compile_options(freezeshot_warnings INTERFACE -Werror)
 endif()

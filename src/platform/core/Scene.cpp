@@ -131,6 +131,7 @@ void Scene::ActivationChanged(Component& component, bool active) {
     }
     if (active && !component._enabledCalled) {
         component._enabledCalled = true;
+        _startScanNeeded = true;
         CallHook(component, "OnEnable", &Component::OnEnable);
     } else if (!active && component._enabledCalled) {
         component._enabledCalled = false;
@@ -160,6 +161,7 @@ void Scene::MergeNewComponents() {
     for (Component* c : fresh) {
         c->_inUpdateList = true;
     }
+    _startScanNeeded = true;
 }
 
 void Scene::RunStarts() {
@@ -175,6 +177,10 @@ void Scene::RunStarts() {
         }
     }
     // Components that were hidden when they joined start once they are shown.
+    if (!_startScanNeeded) {
+        return;
+    }
+    _startScanNeeded = false;
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Component* c = _updateList[i];
         if (!c->_started && c->_awoken && !c->_destroyPending && c->IsActiveAndEnabled()) {

@@ -111,6 +111,7 @@ private:
     std::vector<Delayed> _delayed;
     std::uint64_t _nextSequence = 1;
     bool _tearingDown = false;
+    bool _startScanNeeded = false;  // something may be waiting for its Start
 };
 
 }  // namespace platform

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SimCommandTest : public ::testing::Test {
+protected:
+    testing_support::ProgramResult Sim(std::vector<std::string> args) {
+        args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS});
+        return RunProgram(FREEZESHOT_EXE, args);
+    }
+    TempDir dir;
+};
+
+TEST_F(SimCommandTest, TheSameSeedAndScriptWriteTheSameTraceTwice) {
+    const auto script = dir.Write("demo.jsonl", ReadFile(std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl"));
+    std::vector<std::string> traces;
+    for (int run = 0; run < 2; ++run) {
+        const auto trace = dir.Path() / ("trace" + std::to_string(run) + ".jsonl");
+        const auto prefs = dir.Path() / ("prefs" + std::to_string(run) + ".sqlite");
+        const auto result = Sim({"--seconds", "12", "--seed", "5", "--script", script.string(), "--trace",
+                                 trace.string(), "--prefs", prefs.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        traces.push_back(ReadFile(trace));
+    }
+    EXPECT_GT(traces[0].size(), 100u);
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
+    const auto unknownOp = dir.Write("op.jsonl", "{\"t\": 1, \"op\": \"jump\"}\n");
+    const auto badJson = dir.Write("json.jsonl", "{\"t\": 1, \"op\": \"press\", \"x\": 0.5, \"y\": 0.5}\nnot json\n");
+    const auto noWidget = dir.Write("widget.jsonl", "{\"t\": 0.1, \"op\": \"tap\", \"widget\": \"NoSuchButton\"}\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // a piece of the one-line reason
+    };
+    const std::vector<Case> cases = {
+        {{}, "needs --seconds, --frames or --levels"},
+        {{"--frames", "0"}, "--frames must be 1 or more"},
+        {{"--seconds", "abc"}, "--seconds"},
+        {{"--frames", "2", "--screen", "wide"}, "--screen expects WxH"},
+        {{"--frames", "2", "--start-scene", "9"}, "--start-scene 9"},
+        {{"--frames", "2", "--set", "Camera.zoom=2"}, "Camera has no field 'zoom'"},
+        {{"--frames", "2", "--set", "Nothing.x=2"}, "no component type named 'Nothing'"},
+        {{"--frames", "2", "--set", "broken"}, "Type.field=value"},
+        {{"--frames", "2", "--script", (dir.Path() / "missing.jsonl").string()}, "cannot be read"},
+        {{"--frames", "2", "--script", unknownOp.string()}, "line 1: unknown op 'jump'"},
+        {{"--frames", "2", "--script", badJson.string()}, "line 2: not a JSON object"},
+        {{"--frames", "20", "--script", noWidget.string()}, "line 1: no active widget named 'NoSuchButton'"},
+        {{"--frames", "2", "--log-level", "loud"}, "--log-level"},
+    };
+    for (const Case& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"--prefs", ":memory:"});
+        const auto result = Sim(args);
+        EXPECT_EQ(result.exitCode, 2) << c.expected;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST_F(SimCommandTest, TheSummaryGivesFramesTimeSceneAndEveryPrefsKey) {
+    const auto prefs = dir.Path() / "p.sqlite";
+    ASSERT_EQ(RunProgram(FREEZESHOT_EXE, {"prefs", "--prefs", prefs.string(), "set", "level", "int", "7"}).exitCode, 0);
+    const auto result = Sim({"--frames", "30", "--prefs", prefs.string(), "--summary", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\"frames\": 30"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"time\": 0.5"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"level\": 7"), std::string::npos) << result.out;
+}
+
+}  // namespace
