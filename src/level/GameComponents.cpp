@@ -1,0 +1,14 @@
+#include "level/GameComponents.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+    RegisterLevelComponents();
+    RegisterContestantComponents();
+    RegisterWeaponComponents();
+    RegisterProgressionComponents();
+    RegisterPresentationComponents();
+    RegisterServiceComponents();
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#include "level/GameComponents.h"
+
+#include "platform/data/ComponentRegistry.h"
+
+namespace game {
+
+void RegisterWeaponComponents() {
+    auto& registry = platform::ComponentRegistry::Instance();
+    (void)registry;
+}
+
+}  // namespace game
