@@ -13,6 +13,7 @@
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
+#include "platform/services/Services.h"
 
 namespace app {
 
@@ -29,32 +30,41 @@ void RegisterAllComponents() {
 
 namespace {
 
-std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& engine) {
+// The file the prefs live in, or none for the in-memory store.
+std::optional<std::filesystem::path> PrefsFile(const Options& options) {
     if (options.prefsPath == ":memory:") {
+        return std::nullopt;
+    }
+    return options.prefsPath.empty() ? platform::DefaultPrefsPath() : std::filesystem::path(options.prefsPath);
+}
+
+std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& engine) {
+    const auto file = PrefsFile(options);
+    if (!file) {
         return std::make_unique<platform::MemoryPrefsStore>();
     }
-    const std::filesystem::path path =
-        options.prefsPath.empty() ? platform::DefaultPrefsPath() : std::filesystem::path(options.prefsPath);
-    auto store = platform::SqlitePrefsStore::Open(
-        path, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
+    auto store =
+        platform::SqlitePrefsStore::Open(*file, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
     if (!store) {
-        engine.GetLog().Warning("Playing without saving: no prefs store at " + path.string());
+        engine.GetLog().Warning("Playing without saving: no prefs store at " + file->string());
         return std::make_unique<platform::MemoryPrefsStore>();
     }
     return store;
 }
 
+// --set may name a component type or the settings of a platform service.
 void CheckOverrides(const platform::ComponentOverrides& overrides) {
     const auto& registry = platform::ComponentRegistry::Instance();
+    const auto services = platform::Services::SettingsFields();
     for (const auto& entry : overrides.Entries()) {
-        if (!registry.Has(entry.type)) {
-            throw UsageError("--set " + entry.type + "." + entry.field + ": no component type named '" +
-                             entry.type + "'");
+        const std::string what = "--set " + entry.type + "." + entry.field + ": ";
+        const auto service = services.find(entry.type);
+        if (!registry.Has(entry.type) && service == services.end()) {
+            throw UsageError(what + "no component type named '" + entry.type + "'");
         }
-        const auto fields = registry.FieldsOf(entry.type);
+        const auto fields = service != services.end() ? service->second : registry.FieldsOf(entry.type);
         if (std::find(fields.begin(), fields.end(), entry.field) == fields.end()) {
-            throw UsageError("--set " + entry.type + "." + entry.field + ": " + entry.type +
-                             " has no field '" + entry.field + "'");
+            throw UsageError(what + entry.type + " has no field '" + entry.field + "'");
         }
     }
 }
@@ -89,6 +99,15 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
         std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
     try {
         assets->RegisterScenes(*engine);
+        // Analytics and attribution keep their events beside the saved progress.
+        const auto prefsFile = PrefsFile(options);
+        std::optional<std::filesystem::path> dataFolder;
+        if (prefsFile) {
+            dataFolder = prefsFile->parent_path().empty() ? std::filesystem::path(".") : prefsFile->parent_path();
+        }
+        const auto settingsFile = assets->GetResources().AssetsDir() / "settings.json";
+        engine->AddSystem(platform::Services::CreateLocal(*engine, platform::Services::ReadSettingsFile(settingsFile),
+                                                          dataFolder, settingsFile.string()));
     } catch (const platform::DataError& e) {
         throw UsageError(e.what());
     }

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace platform {
+
+// Short vibration pulses for hits and warnings.
+class HapticsService {
+public:
+    virtual ~HapticsService() = default;
+    virtual void Light() = 0;
+    virtual void Soft() = 0;
+    virtual void Warning() = 0;
+};
+
+}  // namespace platform
