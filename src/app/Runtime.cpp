@@ -35,7 +35,8 @@ std::optional<std::filesystem::path> PrefsFile(const Options& options) {
     if (options.prefsPath == ":memory:") {
         return std::nullopt;
     }
-    return options.prefsPath.empty() ? platform::DefaultPrefsPath() : std::filesystem::path(options.prefsPath);
+    return options.prefsPath.empty() ? platform::DefaultPrefsPath()
+                                     : std::filesystem::path(options.prefsPath);
 }
 
 std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& engine) {
@@ -43,8 +44,8 @@ std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& 
     if (!file) {
         return std::make_unique<platform::MemoryPrefsStore>();
     }
-    auto store =
-        platform::SqlitePrefsStore::Open(*file, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
+    auto store = platform::SqlitePrefsStore::Open(
+        *file, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
     if (!store) {
         engine.GetLog().Warning("Playing without saving: no prefs store at " + file->string());
         return std::make_unique<platform::MemoryPrefsStore>();
@@ -103,11 +104,12 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
         const auto prefsFile = PrefsFile(options);
         std::optional<std::filesystem::path> dataFolder;
         if (prefsFile) {
-            dataFolder = prefsFile->parent_path().empty() ? std::filesystem::path(".") : prefsFile->parent_path();
+            dataFolder =
+                prefsFile->parent_path().empty() ? std::filesystem::path(".") : prefsFile->parent_path();
         }
         const auto settingsFile = assets->GetResources().AssetsDir() / "settings.json";
-        engine->AddSystem(platform::Services::CreateLocal(*engine, platform::Services::ReadSettingsFile(settingsFile),
-                                                          dataFolder, settingsFile.string()));
+        engine->AddSystem(platform::Services::CreateLocal(
+            *engine, platform::Services::ReadSettingsFile(settingsFile), dataFolder, settingsFile.string()));
     } catch (const platform::DataError& e) {
         throw UsageError(e.what());
     }

@@ -1,12 +1,18 @@
 #include "level/GameComponents.h"
 
 #include "platform/data/ComponentRegistry.h"
+#include "progression/GunImageDataBank.h"
+#include "progression/PlayerPrefManager.h"
+#include "progression/PrizeManager.h"
 
 namespace game {
 
 void RegisterProgressionComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
-    (void)registry;
+    registry.Register<PlayerPrefManager>();
+    registry.Register<GunImageDataBank>();
+    registry.Register<PrizeManager>();
+
 }
 
 }  // namespace game
