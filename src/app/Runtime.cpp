@@ -3,6 +3,9 @@
 #include <chrono>
 #include <iostream>
 
+#include "platform/animation/AnimationComponents.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
@@ -14,6 +17,9 @@
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 #include "platform/services/Services.h"
+#include "platform/tween/TweenComponents.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiPointerSystem.h"
 
 namespace app {
 
@@ -26,6 +32,10 @@ void RegisterAllComponents() {
     }
     done = true;
     platform::RegisterCoreComponents();
+    platform::RegisterUiComponents();
+    platform::RegisterTweenComponents();
+    platform::RegisterAnimationComponents();
+    platform::RegisterAudioComponents();
 }
 
 namespace {
@@ -96,6 +106,8 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
 
     engine->SetPrefs(OpenPrefs(options, *engine));
     engine->AddSystem(std::make_unique<platform::Input>());
+    engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
+    engine->AddSystem(std::make_unique<platform::AudioSystem>(*engine));
     auto* assets = engine->AddSystem(
         std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
     try {

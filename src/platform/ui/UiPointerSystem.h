@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+
+class Button;
+
+// Turns the primary pointer into button clicks, as a finger on a touch
+// screen does: a button is clicked when the pointer goes down on it and comes
+// up on it again (a drag that leaves it clicks nothing). Runs in the frame's
+// input step, after the snapshot, before any Start or Update.
+class UiPointerSystem : public EngineSystem {
+public:
+    int Order() const override { return 5; }
+    void BeginFrame(Engine& engine) override;
+
+private:
+    Ref<Button> _pressed;
+};
+
+}  // namespace platform
