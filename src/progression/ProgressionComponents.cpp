@@ -12,7 +12,6 @@ void RegisterProgressionComponents() {
     registry.Register<PlayerPrefManager>();
     registry.Register<GunImageDataBank>();
     registry.Register<PrizeManager>();
-
 }
 
 }  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace game {
+
+// The vocabulary of saved progress: writes every missing key's first-run
+// value on creation, and offers the counting operations the level, the
+// contestants, the guns and the progression screens call. It keeps nothing in
+// memory; every operation reads and writes the engine's prefs store at once,
+// so any other reader sees the change immediately. Reach it through Instance
+// (empty once its scene has gone). Main thread only.
+class PlayerPrefManager : public platform::Component {
+public:
+    FREEZESHOT_COMPONENT(PlayerPrefManager)
+
+    // The twelve guns with keys of their own, in the order first run writes them.
+    static constexpr std::array<const char*, 12> kGunNames{
+        "Classic",    "Classic Russian", "Serial Nightmare", "Serial Killer", "Punisher",  "Headbanger",
+        "Little Guy", "Demolisher",      "Wildfire",         "Ray Driver",    "Boomstick", "Hanos Killer"};
+    static constexpr int kRankCount = 4;
+
+    static inline platform::Ref<PlayerPrefManager> Instance;
+
+    // The local date and time "firstPlayDate" is made from. Tests pin it;
+    // an empty function restores the system clock.
+    static void SetLocalDateSource(std::function<std::tm()> source);
+    // "dddd, dd MMMM yyyy" with English names: "Wednesday, 05 March 2025".
+    static std::string FormatPlayDate(const std::tm& date);
+
+    void Awake() override;
+
+    void ShotFired();
+    void ShotHit();
+    void ShotMiss();
+    void MistakeMade();
+    void NextLevel();
+    // "totalKill", then "shotsHit" (a kill is the only way a hit is counted),
+    // then "session_kill".
+    void Killed();
+    void Headshot();
+    void GamePlayed();
+    // Sets the gun's unlock flag, but only for a name that has keys: a
+    // misspelt prize must not invent a new key.
+    void UnlockGun(const std::string& gunName);
+    void UpdateUnlock();
+    // Replaces (does not add to) the gun's prize progress, in percent.
+    void UpdateGunProgress(const std::string& gunName, float amount);
+    void ResetSessionData();
+    void NextRank();
+
+    // Writes the first-run value of every key the store lacks; a key that
+    // exists is never touched, so it is safe on every launch.
+    void InitializePrefs();
+
+private:
+    void Increment(const std::string& key);
+    void UpdateSessionKillCount();
+    void UpdateSessionHeadshotCount();
+    static std::tm LocalNow();
+};
+
+}  // namespace game
