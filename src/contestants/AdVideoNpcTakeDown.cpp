@@ -1,0 +1,52 @@
+#include "contestants/AdVideoNpcTakeDown.h"
+
+#include "contestants/ParticleEffect.h"
+#include "level/GeneralManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace game {
+
+void AdVideoNpcTakeDown::DescribeFields(platform::FieldVisitor& fields) {
+    fields.Field("head", head);
+    fields.Field("_animator", _animator);
+    fields.Field("bloodParticle", bloodParticle);
+}
+
+void AdVideoNpcTakeDown::Awake() {
+    // The newest figure answers the developer commands.
+    Instance = this;
+    _rigidbodies = RagDoll::CollectBodies(GetGameObject());
+    if (platform::GameObject* h = head.Get()) {
+        _headRb = h->GetComponent<platform::Rigidbody>();
+    }
+}
+
+void AdVideoNpcTakeDown::Start() {
+    RagDoll::Enable(_animator.Get(), _rigidbodies, false);
+}
+
+void AdVideoNpcTakeDown::Die() {
+    RagDoll::Enable(_animator.Get(), _rigidbodies, true);
+    if (platform::GameObject* h = head.Get()) {
+        h->GetTransform().Detach();
+    }
+    if (platform::Rigidbody* body = _headRb.Get()) {
+        body->SetKinematic(false);
+        body->SetUseGravity(true);
+        body->AddForce(5.0f * GetTransform().Up(), platform::ForceMode::Impulse);
+    }
+    if (ParticleEffect* particle = bloodParticle.Get()) {
+        particle->Play();
+    }
+}
+
+void AdVideoNpcTakeDown::MakeMistake() {
+    if (GeneralManager* manager = GeneralManager::Instance.Get()) {
+        manager->IncrementNumberOfFailed();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace game {
+
+// A colour gradient over 0..1, blended linearly between its keys and held
+// flat before the first key and after the last. Keys are given as `times`
+// (ascending) and `colors`, four floats (r, g, b, a) per key, because data
+// files describe lists of plain numbers. Without keys it is white.
+class Gradient final : public platform::Component {
+public:
+    FREEZESHOT_COMPONENT(Gradient)
+
+    std::vector<float> times;
+    std::vector<float> colors;
+
+    void DescribeFields(platform::FieldVisitor& fields) override;
+
+    platform::Vec4 Evaluate(float t) const;
+    void AddKey(float time, const platform::Vec4& color);
+};
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#include "contestants/HealthBar.h"
+
+#include "contestants/Gradient.h"
+#include "contestants/Slider.h"
+#include "platform/core/Fields.h"
+#include "platform/ui/Image.h"
+
+namespace game {
+
+void HealthBar::DescribeFields(platform::FieldVisitor& fields) {
+    fields.Field("slider", slider);
+    fields.Field("gradient", gradient);
+    fields.Field("fill", fill);
+}
+
+void HealthBar::SetMaxHealth(float health) {
+    if (Slider* bar = slider.Get()) {
+        bar->SetMaxValue(health);
+        bar->SetValue(health);
+    }
+    if (fill && gradient) {
+        fill->SetColor(gradient->Evaluate(1.0f));
+    }
+}
+
+void HealthBar::SetHealth(float health) {
+    Slider* bar = slider.Get();
+    if (bar == nullptr) {
+        return;
+    }
+    bar->SetValue(health);
+    if (fill && gradient) {
+        fill->SetColor(gradient->Evaluate(bar->NormalizedValue()));
+    }
+}
+
+}  // namespace game
