@@ -1,12 +1,26 @@
 #include "level/GameComponents.h"
-
 #include "platform/data/ComponentRegistry.h"
+#include "weapons/Fire.h"
+#include "weapons/Headbanger.h"
+#include "weapons/MouseLook.h"
+#include "weapons/Punisher.h"
+#include "weapons/Scope.h"
+#include "weapons/SerialKiller.h"
+#include "weapons/SerialNightmare.h"
+#include "weapons/Sniper.h"
 
 namespace game {
 
 void RegisterWeaponComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
-    (void)registry;
+    registry.Register<Fire>();
+    registry.Register<MouseLook>();
+    registry.Register<Scope>();
+    registry.Register<Sniper>();
+    registry.Register<Punisher>();
+    registry.Register<Headbanger>();
+    registry.Register<SerialKiller>();
+    registry.Register<SerialNightmare>();
 }
 
 }  // namespace game

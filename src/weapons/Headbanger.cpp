@@ -1,0 +1,7 @@
+#include "weapons/Headbanger.h"
+
+namespace game {
+
+Headbanger::Headbanger() : ScopedRifle(rifles::kHeadbanger) {}
+
+}  // namespace game

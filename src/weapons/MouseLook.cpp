@@ -1,0 +1,288 @@
+#include "weapons/MouseLook.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "level/GeneralManager.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
+#include "presentation/UIManager.h"
+#include "progression/NumberText.h"
+
+namespace game {
+
+namespace {
+
+// Turns `from` toward `to` by at most `maxDegrees`.
+platform::Quat RotateTowards(const platform::Quat& from, const platform::Quat& to, float maxDegrees) {
+    const float cosHalf = std::min(1.0f, std::abs(glm::dot(from, to)));
+    const float angle = glm::degrees(2.0f * std::acos(cosHalf));
+    if (angle <= maxDegrees || angle <= 0.0f) {
+        return to;
+    }
+    return glm::normalize(glm::slerp(from, to, maxDegrees / angle));
+}
+
+// Where AimStepToward aims: the middle of the target's first solid collider,
+// or its own position when it has none.
+platform::Vec3 AimPoint(platform::GameObject& target) {
+    for (platform::Collider* collider : target.GetComponentsInChildren<platform::Collider>()) {
+        if (collider->Enabled() && !collider->IsTrigger()) {
+            return collider->GetTransform().TransformPoint(collider->Center());
+        }
+    }
+    return target.GetTransform().Position();
+}
+
+// Signed angle in degrees from `from` to `to` about `axis`, both flattened
+// onto the plane of `axis`; positive turns toward the right.
+float SignedAngleAbout(const platform::Vec3& from, const platform::Vec3& to, const platform::Vec3& axis) {
+    const platform::Vec3 a = from - axis * glm::dot(from, axis);
+    const platform::Vec3 b = to - axis * glm::dot(to, axis);
+    if (glm::length(a) < 1e-6f || glm::length(b) < 1e-6f) {
+        return 0.0f;
+    }
+    return glm::degrees(std::atan2(glm::dot(glm::cross(a, b), axis), glm::dot(a, b)));
+}
+
+float Elevation(const platform::Vec3& direction, const platform::Vec3& up) {
+    return glm::degrees(std::asin(std::clamp(glm::dot(glm::normalize(direction), up), -1.0f, 1.0f)));
+}
+
+}  // namespace
+
+void MouseLook::DescribeFields(platform::FieldVisitor& fields) {
+    fields.Field("mouseSensitivity", mouseSensitivity);
+    fields.Field("playerBody", playerBody);
+    fields.Field("aimStepMaxDegrees", aimStepMaxDegrees);
+    fields.Field("_sensitivity", _sensitivity);
+    fields.Field("_verticalLookRotation", _verticalLookRotation);
+    fields.Field("_shaking", _shaking);
+    fields.Field("_lookAtTheOldMan", _lookAtTheOldMan);
+    fields.Field("_fingerAtTheEdgeX", _fingerAtTheEdgeX);
+    fields.Field("_fingerAtTheEdgeY", _fingerAtTheEdgeY);
+}
+
+void MouseLook::Awake() {
+    const platform::Vec2 screen = GetEngine().ScreenSize();
+    _screenWidth = screen.x;
+    _screenHeight = screen.y;
+    _sensitivity = mouseSensitivity;
+}
+
+void MouseLook::OnEnable() {
+    _thisTransform = &GetGameObject();
+}
+
+void MouseLook::Start() {
+    _generalManager = GeneralManager::Instance;
+    _uiManager = GetScene().FindObjectOfType<UIManager>();
+}
+
+bool MouseLook::InPlay() const {
+    const GeneralManager* manager = _generalManager.Get();
+    return manager != nullptr && manager->CurrentState() == GameState::Play;
+}
+
+platform::Input* MouseLook::GetInput() const {
+    return GetEngine().GetSystem<platform::Input>();
+}
+
+void MouseLook::Update() {
+    if (!InPlay()) {
+        return;
+    }
+    if (!_shaking) {
+        GetUserInputAndUpdate();
+    }
+    if (_lookAtTheOldMan) {
+        LookBro();
+    }
+}
+
+void MouseLook::GetUserInputAndUpdate() {
+    const platform::Input* input = GetInput();
+    if (input == nullptr || input->TouchCount() == 0) {
+        return;
+    }
+    const platform::Touch& touch = input->GetTouch(0);
+    GetLog().Info(NumberText::Shortest(touch.deltaPosition.x));
+    const float h = EdgeCheckPointerX(touch.position.x, touch.deltaPosition.x, kEdgeSpeed);
+    const float v = EdgeCheckPointerY(touch.position.y, touch.deltaPosition.y, kEdgeSpeed);
+    // A finger resting in an edge zone turns the view every frame; elsewhere
+    // only a moving finger does.
+    if (!_fingerAtTheEdgeX && !_fingerAtTheEdgeY && touch.phase != platform::TouchPhase::Moved) {
+        return;
+    }
+    const float dt = GetTime().DeltaTime();
+    if (platform::GameObject* self = _thisTransform.Get()) {
+        self->GetTransform().RotateAboutUp(h * mouseSensitivity * dt);
+    }
+    _verticalLookRotation -= v * mouseSensitivity * dt;
+    _verticalLookRotation = std::clamp(_verticalLookRotation, -kVerticalLimit, kVerticalLimit);
+    if (platform::GameObject* body = playerBody.Get()) {
+        body->GetTransform().SetLocalEulerAngles({-_verticalLookRotation, 0.0f, 0.0f});
+    }
+}
+
+float MouseLook::EdgeCheckPointerX(float x, float dx, float speed) {
+    const float edge = _screenWidth / 11.0f;
+    UIManager* ui = _uiManager.Get();
+    if (x <= edge) {
+        _fingerAtTheEdgeX = true;
+        if (ui != nullptr) {
+            ui->OpenMoveLeftUI();
+        }
+        return -speed;
+    }
+    if (x >= _screenWidth - edge) {
+        _fingerAtTheEdgeX = true;
+        if (ui != nullptr) {
+            ui->OpenMoveRightUI();
+        }
+        return speed;
+    }
+    _fingerAtTheEdgeX = false;
+    if (ui != nullptr) {
+        ui->CloseMoveHorizontalUI();
+    }
+    return dx;
+}
+
+float MouseLook::EdgeCheckPointerY(float y, float dy, float speed) {
+    UIManager* ui = _uiManager.Get();
+    // There is no top zone: the top of the screen holds the level's panels.
+    if (y <= _screenHeight / 10.0f) {
+        if (ui != nullptr) {
+            ui->OpenMoveBottomUI();
+        }
+        _fingerAtTheEdgeY = true;
+        return -speed;
+    }
+    _fingerAtTheEdgeY = false;
+    if (ui != nullptr) {
+        ui->CloseMoveVerticalUI();
+    }
+    return dy;
+}
+
+void MouseLook::LookBro() {
+    platform::Transform& self = GetTransform();
+    const platform::Vec3 toBoss = _bossPosition - self.Position();
+    if (glm::length(toBoss) < 1e-6f) {
+        return;
+    }
+    const platform::Quat wanted = platform::LookRotation(glm::normalize(toBoss));
+    self.SetRotation(RotateTowards(self.Rotation(), wanted, kBossTurnSpeed * GetTime().DeltaTime()));
+}
+
+void MouseLook::ChangeToScopeSensitivity() {
+    mouseSensitivity = _sensitivity * 0.5f;
+}
+
+void MouseLook::ResetSensitivity() {
+    mouseSensitivity = _sensitivity;
+}
+
+void MouseLook::ShakeCamera(const platform::Vec3& strength, float shakeDuration) {
+    StartRoutine(ShakingRoutine());
+    if (platform::GameObject* self = _thisTransform.Get()) {
+        platform::Tween::RotateBackAndForth(self->GetTransform(), strength, shakeDuration);
+    }
+}
+
+platform::Routine MouseLook::ShakingRoutine() {
+    _shaking = true;
+    // Fixed: the lock does not follow the kick's duration.
+    co_await platform::WaitForSeconds{1.0};
+    _shaking = false;
+}
+
+void MouseLook::LookAtTheBoss(const platform::Vec3& bossPos) {
+    _bossPosition = bossPos;
+    _lookAtTheOldMan = true;
+    StartRoutine(StopLookingRoutine());
+}
+
+platform::Routine MouseLook::StopLookingRoutine() {
+    co_await platform::WaitForSeconds{1.0};
+    _lookAtTheOldMan = false;
+}
+
+bool MouseLook::AimRayHits(platform::GameObject& target) const {
+    platform::Camera* camera = platform::Camera::Main(GetScene());
+    if (camera == nullptr) {
+        return false;
+    }
+    platform::RaycastHit hit;
+    if (!platform::Physics::Raycast(GetScene(), camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
+        hit.gameObject == nullptr) {
+        return false;
+    }
+    return hit.gameObject->GetTransform().IsChildOf(target.GetTransform());
+}
+
+bool MouseLook::AimStepToward(platform::GameObject& target) {
+    if (AimRayHits(target)) {
+        return true;
+    }
+    platform::Input* input = GetInput();
+    if (input == nullptr) {
+        return false;
+    }
+    if (!input->PointerIsDown()) {
+        input->PointerDown(platform::Vec2(_screenWidth, _screenHeight) * 0.5f);
+        return false;
+    }
+    // A finger moved while drags are ignored would only drift toward the
+    // edge zones; a player waits for the kick to settle.
+    if (!InPlay() || _shaking) {
+        return false;
+    }
+    platform::Camera* camera = platform::Camera::Main(GetScene());
+    if (camera == nullptr) {
+        return false;
+    }
+    const platform::Ray ray = camera->ViewportPointToRay({0.5f, 0.5f});
+    const platform::Vec3 toTarget = AimPoint(target) - ray.origin;
+    if (glm::length(toTarget) < 1e-6f) {
+        return false;
+    }
+    const platform::Vec3 up = GetTransform().Up();
+    float yaw = SignedAngleAbout(ray.direction, toTarget, up);
+    float rise = Elevation(toTarget, up) - Elevation(ray.direction, up);
+    const float step = std::hypot(yaw, rise);
+    if (step > aimStepMaxDegrees && step > 0.0f) {
+        yaw *= aimStepMaxDegrees / step;
+        rise *= aimStepMaxDegrees / step;
+    }
+    // The input step turns h * sensitivity * dt degrees right and lowers the
+    // vertical angle by v * sensitivity * dt (a drag up looks down).
+    float dt = GetTime().DeltaTime();
+    if (dt <= 0.0f) {
+        dt = 1.0f / 60.0f;
+    }
+    const float degreesPerPixel = mouseSensitivity * dt;
+    if (degreesPerPixel <= 0.0f) {
+        return false;
+    }
+    const platform::Vec2 delta(yaw / degreesPerPixel, -rise / degreesPerPixel);
+    // Stay out of the edge zones, where the view turns on its own.
+    const float edgeX = _screenWidth / 11.0f;
+    const float bottom = _screenHeight / 10.0f;
+    platform::Vec2 next = input->FedPointerPosition() + delta;
+    next.x = std::clamp(next.x, edgeX + 1.0f, _screenWidth - edgeX - 1.0f);
+    next.y = std::clamp(next.y, bottom + 1.0f, _screenHeight);
+    input->PointerMove(next);
+    return false;
+}
+
+}  // namespace game
