@@ -11,8 +11,13 @@
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
 #include "platform/data/ComponentRegistry.h"
+#include "level/GameComponents.h"
 #include "platform/data/CoreComponents.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/NavigationComponents.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/RegisterPhysicsComponents.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -36,6 +41,9 @@ void RegisterAllComponents() {
     platform::RegisterTweenComponents();
     platform::RegisterAnimationComponents();
     platform::RegisterAudioComponents();
+    platform::RegisterPhysicsComponents();
+    platform::RegisterNavigationComponents();
+    game::RegisterGameComponents();
 }
 
 namespace {
@@ -108,6 +116,8 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     engine->AddSystem(std::make_unique<platform::Input>());
     engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
     engine->AddSystem(std::make_unique<platform::AudioSystem>(*engine));
+    engine->AddSystem(std::make_unique<platform::NavigationSystem>());
+    engine->AddSystem(std::make_unique<platform::PhysicsSystem>());
     auto* assets = engine->AddSystem(
         std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
     try {

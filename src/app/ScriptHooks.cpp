@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widget.h"
+#include "weapons/MouseLook.h"
 
 namespace app {
 
@@ -19,6 +20,19 @@ ScriptHooks MakeScriptHooks() {
             }
         }
         return std::nullopt;
+    };
+    // Aiming drags the view as a finger would, through the game's own aim control.
+    hooks.aimStep = [](platform::Engine& engine, const std::string& name) {
+        platform::Scene& scene = engine.ActiveScene();
+        platform::GameObject* target = scene.Find(name);
+        if (target == nullptr) {
+            return ScriptHooks::AimState::NoSuchObject;
+        }
+        auto* look = scene.FindObjectOfType<game::MouseLook>();
+        if (look == nullptr) {
+            return ScriptHooks::AimState::NoSuchObject;
+        }
+        return look->AimStepToward(*target) ? ScriptHooks::AimState::OnTarget : ScriptHooks::AimState::Turning;
     };
     return hooks;
 }

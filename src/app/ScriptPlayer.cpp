@@ -18,6 +18,9 @@ namespace {
 // Game time is a sum of float steps; an event at t = 6.0 belongs to the frame
 // whose clock reads 5.9999999.
 constexpr double kTimeSlack = 1e-6;
+// A target the view cannot reach (behind a wall, past the vertical limit)
+// must not hold the rest of the script for ever.
+constexpr double kAimTimeout = 10.0;
 
 const std::vector<std::pair<std::string, ScriptEvent::Op>> kOps = {
     {"tap", ScriptEvent::Op::Tap},         {"press", ScriptEvent::Op::Press}, {"move", ScriptEvent::Op::Move},
@@ -147,6 +150,9 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
         }
         switch (_hooks.aimStep(engine, _aiming->name)) {
             case ScriptHooks::AimState::Turning:
+                if (engine.GetTime().GameTime() - _aimStarted > kAimTimeout) {
+                    Fail(*_aiming, "could not bring the view onto '" + _aiming->name + "' within 10 seconds");
+                }
                 return;
             case ScriptHooks::AimState::NoSuchObject:
                 Fail(*_aiming, "no object named '" + _aiming->name + "' to aim at");
@@ -199,6 +205,7 @@ void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
                 input.PointerDown(screen * 0.5f);
             }
             _aiming = event;
+            _aimStarted = engine.GetTime().GameTime();
             break;
     }
 }

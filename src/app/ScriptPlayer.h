@@ -66,6 +66,7 @@ private:
     size_t _next = 0;
     bool _releaseNext = false;  // a tap lifts its finger one frame after the press
     std::optional<ScriptEvent> _aiming;
+    double _aimStarted = 0.0;
 };
 
 }  // namespace app

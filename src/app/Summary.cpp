@@ -3,6 +3,8 @@
 #include <cmath>
 #include <variant>
 
+#include "contestants/NpcController.h"
+#include "level/GeneralManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PrefsStore.h"
@@ -14,6 +16,18 @@ nlohmann::ordered_json MakeSummary(platform::Engine& engine) {
     summary["frames"] = engine.GetTime().FrameCount();
     summary["time"] = std::round(engine.GetTime().GameTime() * 1e6) / 1e6;
     summary["scene"] = engine.ActiveScene().BuildIndex();
+    if (game::GeneralManager* level = game::GeneralManager::Instance.Get()) {
+        summary["state"] = game::GameStateName(level->CurrentState());
+        summary["light"] = game::LightStateName(level->CurrentLight());
+        summary["numOfAlive"] = level->numOfAlive;
+        summary["_numOfFailed"] = level->NumOfFailed();
+        summary["_escapedPlayerAllowance"] = level->EscapedPlayerAllowance();
+        int contestants = 0;
+        for (const auto& npc : level->playerList) {
+            contestants += npc ? 1 : 0;
+        }
+        summary["playerList"] = contestants;
+    }
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& entry : engine.GetPrefs().List()) {
         std::visit([&](const auto& value) { prefs[entry.key] = value; }, entry.value);
