@@ -1,0 +1,1381 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeGeometry.h"
+
+namespace platform {
+namespace {
+
+// What a Bullet object stands for, in its user index.
+constexpr int kKindCollider = 1;
+constexpr int kKindBody = 2;
+
+// Collision groups. Fixed solids (colliders without a body, and kinematic
+// bodies) never meet each other: a field of standing contestants costs no
+// pairs at all. Triggers meet everything, so a kinematic contestant's trigger
+// reaches a fixed finish volume.
+constexpr int kGroupDynamic = 1;
+constexpr int kGroupFixed = 2;
+constexpr int kGroupTrigger = 4;
+constexpr int kMaskDynamic = kGroupDynamic | kGroupFixed | kGroupTrigger;
+constexpr int kMaskFixed = kGroupDynamic | kGroupTrigger;
+constexpr int kMaskTrigger = kGroupDynamic | kGroupFixed | kGroupTrigger;
+
+constexpr float kMinimumMass = 1e-4f;
+// Rays are cut off here: past it, float positions are too coarse to mean anything.
+constexpr float kFarthestRay = 1e5f;
+
+btVector3 ToBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 ToVec3(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btQuaternion ToBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// The Bullet frame of an object pose shifted by a local offset (a collider's
+// centre, a body's centre of mass).
+btTransform ToBt(const PhysicsWorld::Pose& pose, const Vec3& offset) {
+    return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * offset));
+}
+
+btTransform Shifted(const btTransform& frame, const Vec3& by) {
+    btTransform shifted = frame;
+    shifted.setOrigin(frame.getOrigin() + ToBt(by));
+    return shifted;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& shape) {
+    switch (shape.kind) {
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(shape.radius);
+        case ColliderShape::Kind::Capsule: {
+            const float length = 2.0f * shape.halfSegment;
+            if (shape.axis == 0) {
+                return std::make_unique<btCapsuleShapeX>(shape.radius, length);
+            }
+            if (shape.axis == 2) {
+                return std::make_unique<btCapsuleShapeZ>(shape.radius, length);
+            }
+            return std::make_unique<btCapsuleShape>(shape.radius, length);
+        }
+        case ColliderShape::Kind::Box:
+            return std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
+    }
+    return nullptr;
+}
+
+// The smallest half-size of a shape: how far the body may move in one step
+// before it could pass through something without touching it.
+float SmallestExtent(const ColliderShape& shape) {
+    if (shape.kind == ColliderShape::Kind::Box) {
+        return std::min({shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z});
+    }
+    return shape.radius;
+}
+
+PhysicsWorld::Pose LocalPose(const Transform& transform) {
+    return PhysicsWorld::Pose{transform.LocalPosition(), transform.LocalRotation()};
+}
+
+void Wake(btCollisionObject& object) {
+    object.setActivationState(ACTIVE_TAG);
+    object.setDeactivationTime(0.0f);
+}
+
+bool LayerInMask(const GameObject& object, std::uint32_t mask) {
+    const int layer = object.Layer();
+    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
+}
+
+template <class Record>
+void InsertById(std::vector<Record*>& list, Record* record) {
+    auto at = std::lower_bound(list.begin(), list.end(), record,
+                               [](const Record* x, const Record* y) { return x->id < y->id; });
+    list.insert(at, record);
+}
+
+void SortUnique(std::vector<std::uint64_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+void DeliverTrigger(GameObject& object, Collider& other) {
+    const Ref<Collider> otherRef(&other);
+    // By index: a handler may add components to the object.
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component* component = object.Components()[i].get();
+        Collider* live = otherRef.Get();
+        if (live == nullptr) {
+            return;
+        }
+        if (component->DestroyPending() || !component->IsActiveAndEnabled()) {
+            continue;
+        }
+        try {
+            component->OnTriggerEnter(*live);
+        } catch (const std::exception& e) {
+            // As with the other hooks: one broken behaviour must not stop the frame.
+            component->GetLog().Error(std::string("Exception in ") + component->TypeName() +
+                                      ".OnTriggerEnter: " + e.what());
+        }
+    }
+}
+
+}  // namespace
+
+// Pairs that Bullet should look at: the group rules, and never two colliders
+// of one line of descent (an object and its ancestors). A rag-doll's limbs
+// overlap each other and the contestant's own trigger by construction; those
+// pairs would cost a narrow phase on every step and, once the limbs turn
+// dynamic, push the rag-doll apart.
+class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
+            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) {
+            return false;
+        }
+        const GameObject* a = ObjectOf(proxy0);
+        const GameObject* b = ObjectOf(proxy1);
+        if (a == nullptr || b == nullptr) {
+            return true;
+        }
+        return !a->GetTransform().IsChildOf(b->GetTransform()) &&
+               !b->GetTransform().IsChildOf(a->GetTransform());
+    }
+
+private:
+    static const GameObject* ObjectOf(const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == nullptr) {
+            return nullptr;
+        }
+        if (object->getUserIndex() == kKindCollider) {
+            return static_cast<const ColliderRecord*>(object->getUserPointer())->object;
+        }
+        if (object->getUserIndex() == kKindBody) {
+            return static_cast<const BodyRecord*>(object->getUserPointer())->object;
+        }
+        return nullptr;
+    }
+};
+
+// The closest hit along a ray, walking the broadphase trees front to back:
+// of a node's two children the nearer is opened first, and a node whose box
+// the ray enters beyond the best hit so far is never opened, so a shot across
+// a crowded field stops looking soon after its first hit. Bullet's own ray
+// walk visits every box the whole ray crosses.
+class PhysicsWorld::RayCollector {
+public:
+    RayCollector(const Vec3& origin, const Vec3& direction, float reach, std::uint32_t mask, bool triggers)
+        : _origin(ToBt(origin)), _direction(ToBt(direction)), _best(reach), _mask(mask), _triggers(triggers) {
+        for (int i = 0; i < 3; ++i) {
+            _inverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
+        }
+    }
+
+    void Walk(const btDbvt& tree, std::vector<std::pair<const btDbvtNode*, float>>& stack) {
+        float enter;
+        if (tree.m_root == nullptr ||
+            !Enters(tree.m_root->volume.Mins(), tree.m_root->volume.Maxs(), enter)) {
+            return;
+        }
+        stack.clear();
+        stack.emplace_back(tree.m_root, enter);
+        while (!stack.empty()) {
+            const auto [node, entry] = stack.back();
+            stack.pop_back();
+            if (entry > _best) {
+                continue;  // the best hit moved closer since this node was put aside
+            }
+            if (node->isleaf()) {
+                Visit(*static_cast<const btBroadphaseProxy*>(node->data));
+                continue;
+            }
+            float near;
+            float far;
+            const btDbvtNode* first = node->childs[0];
+            const btDbvtNode* second = node->childs[1];
+            const bool hitsFirst = Enters(first->volume.Mins(), first->volume.Maxs(), near);
+            const bool hitsSecond = Enters(second->volume.Mins(), second->volume.Maxs(), far);
+            if (hitsFirst && hitsSecond && far < near) {
+                std::swap(first, second);
+                std::swap(near, far);
+            }
+            // Last in, first out: the nearer child goes on top.
+            if (hitsFirst && hitsSecond) {
+                stack.emplace_back(second, far);
+                stack.emplace_back(first, near);
+            } else if (hitsFirst) {
+                stack.emplace_back(first, near);
+            } else if (hitsSecond) {
+                stack.emplace_back(second, far);
+            }
+        }
+    }
+
+    const ColliderRecord* Best() const { return _hit; }
+    float Distance() const { return _best; }
+    const Vec3& Normal() const { return _normal; }
+
+private:
+    // Where the ray enters the box, if it does before the best hit so far.
+    bool Enters(const btVector3& low, const btVector3& high, float& enter) const {
+        enter = 0.0f;
+        float leave = _best;
+        for (int i = 0; i < 3; ++i) {
+            float t0 = (low[i] - _origin[i]) * _inverse[i];
+            float t1 = (high[i] - _origin[i]) * _inverse[i];
+            if (t0 > t1) {
+                std::swap(t0, t1);
+            }
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave;
+    }
+
+    void Visit(const btBroadphaseProxy& proxy) {
+        float enter;
+        if (!Enters(proxy.m_aabbMin, proxy.m_aabbMax, enter)) {
+            return;
+        }
+        const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        if (object->getUserIndex() == kKindCollider) {
+            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
+        } else if (object->getUserIndex() == kKindBody) {
+            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
+            for (const ColliderRecord* collider : body.solids) {
+                Test(*collider, object->getWorldTransform() * collider->inBody);
+            }
+        }
+    }
+
+    void Test(const ColliderRecord& collider, const btTransform& frame) {
+        if (collider.trigger && !_triggers) {
+            return;
+        }
+        if (!LayerInMask(*collider.object, _mask)) {
+            return;
+        }
+        const Vec3 origin = ToVec3(frame.invXform(_origin));
+        const Vec3 direction = ToVec3(_direction * frame.getBasis());
+        float distance;
+        Vec3 normal;
+        if (!ShapeGeometry::Raycast(collider.shape, origin, direction, _best, distance, normal)) {
+            return;
+        }
+        // Equal distances go to the earlier collider, whatever order the trees are walked in.
+        if (_hit == nullptr || distance < _best || (distance == _best && collider.id < _hit->id)) {
+            _hit = &collider;
+            _best = distance;
+            _normal = ToVec3(frame.getBasis() * ToBt(normal));
+        }
+    }
+
+    btVector3 _origin;
+    btVector3 _direction;
+    btVector3 _inverse;
+    float _best;
+    std::uint32_t _mask;
+    bool _triggers;
+    const ColliderRecord* _hit = nullptr;
+    Vec3 _normal{0.0f};
+};
+
+class PhysicsWorld::SphereCollector : public btBroadphaseAabbCallback {
+public:
+    SphereCollector(const Vec3& center, float radius, std::uint32_t mask, bool triggers)
+        : _center(ToBt(center)), _radius(radius), _mask(mask), _triggers(triggers) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kKindCollider) {
+            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
+        } else if (object->getUserIndex() == kKindBody) {
+            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
+            for (const ColliderRecord* collider : body.solids) {
+                Test(*collider, object->getWorldTransform() * collider->inBody);
+            }
+        }
+        return true;
+    }
+
+    std::vector<const ColliderRecord*>& Found() { return _found; }
+
+private:
+    void Test(const ColliderRecord& collider, const btTransform& frame) {
+        if ((collider.trigger && !_triggers) || !LayerInMask(*collider.object, _mask)) {
+            return;
+        }
+        if (ShapeGeometry::OverlapsSphere(collider.shape, ToVec3(frame.invXform(_center)), _radius)) {
+            _found.push_back(&collider);
+        }
+    }
+
+    btVector3 _center;
+    float _radius;
+    std::uint32_t _mask;
+    bool _triggers;
+    std::vector<const ColliderRecord*> _found;
+};
+
+PhysicsWorld::PhysicsWorld() {
+    CreateBulletWorld();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    DestroyBulletWorld();
+}
+
+void PhysicsWorld::CreateBulletWorld() {
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
+    _filter = std::make_unique<PairFilter>();
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    // Pairs of moved proxies are found once per step, tree against tree,
+    // rather than by a tree query per moved proxy: a field of running figures
+    // moves thousands of them a step.
+    _broadphase->m_deferedcollide = true;
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                       _configuration.get());
+    _world->setGravity(ToBt(_gravity));
+    // Only awake objects get their boxes refreshed; this world wakes what it moves.
+    _world->setForceUpdateAllAabbs(false);
+}
+
+void PhysicsWorld::DestroyBulletWorld() {
+    // Constraints leave first: a joint held to the world is also known to
+    // Bullet's shared fixed body, which outlives this world.
+    for (auto& [id, joint] : _joints) {
+        if (joint->constraint && joint->inWorld) {
+            _world->removeConstraint(joint->constraint.get());
+            joint->inWorld = false;
+        }
+    }
+    // The world releases every proxy and pair while the objects still exist;
+    // then the objects, then the shapes they used.
+    _world.reset();
+    _joints.clear();
+    _bodies.clear();
+    _colliders.clear();
+    _solver.reset();
+    _broadphase.reset();
+    _filter.reset();
+    _dispatcher.reset();
+    _configuration.reset();
+    _attachQueue.clear();
+    _dirtyBodies.clear();
+    _jointQueue.clear();
+    _kinematic.clear();
+    _dynamic.clear();
+    _standalone.clear();
+    _tracker.Clear();
+    _users.clear();
+    _firstUser.clear();
+    _awakeKinematic.clear();
+    _awakeStandalone.clear();
+    _overlaps.clear();
+    _previousOverlaps.clear();
+    _listsDirty = true;
+    _retryJoints = false;
+    _syncedFrame = -1;
+}
+
+void PhysicsWorld::Clear() {
+    // Ids keep counting, so a component of the old scene never finds a record of the new one.
+    DestroyBulletWorld();
+    CreateBulletWorld();
+}
+
+PhysicsWorld* PhysicsWorld::Of(Engine& engine) {
+    PhysicsSystem* system = engine.GetSystem<PhysicsSystem>();
+    return system != nullptr ? &system->World() : nullptr;
+}
+
+Rigidbody* PhysicsWorld::NearestBody(const GameObject& object) {
+    for (const Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent()) {
+        Rigidbody* body = t->GetGameObject().GetComponent<Rigidbody>();
+        if (body != nullptr && body->IsActiveAndEnabled()) {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+PhysicsWorld::Pose PhysicsWorld::WorldPose(const Transform& transform) {
+    // Point by point up the chain: exact for any scales, without the 4x4
+    // matrices and inverses Transform builds on every call.
+    Vec3 position = transform.LocalPosition();
+    Quat rotation = transform.LocalRotation();
+    for (const Transform* parent = transform.Parent(); parent != nullptr; parent = parent->Parent()) {
+        position = parent->LocalPosition() + parent->LocalRotation() * (parent->LocalScale() * position);
+        rotation = parent->LocalRotation() * rotation;
+    }
+    return Pose{position, transform.Parent() != nullptr ? glm::normalize(rotation) : rotation};
+}
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    _gravity = gravity;
+    _world->setGravity(ToBt(gravity));
+    for (auto& [id, body] : _bodies) {
+        ApplyMode(*body);
+    }
+}
+
+// ---- Colliders --------------------------------------------------------------
+
+PhysicsWorld::ColliderRecord* PhysicsWorld::FindCollider(const Collider& collider) const {
+    auto found = _colliders.find(collider._physicsId);
+    return found != _colliders.end() && found->second->collider == &collider ? found->second.get() : nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (FindCollider(collider) != nullptr) {
+        return;
+    }
+    auto record = std::make_unique<ColliderRecord>();
+    record->id = ++_nextId;
+    record->collider = &collider;
+    record->object = &collider.GetGameObject();
+    collider._physicsId = record->id;
+    ColliderRecord& raw = *record;
+    _colliders.emplace(raw.id, std::move(record));
+    Queue(raw, true);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    ColliderRecord* record = FindCollider(collider);
+    if (record == nullptr) {
+        return;
+    }
+    Detach(*record);
+    collider._physicsId = 0;
+    _colliders.erase(record->id);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    if (ColliderRecord* record = FindCollider(collider)) {
+        Detach(*record);
+        Queue(*record, true);
+    }
+}
+
+void PhysicsWorld::Queue(ColliderRecord& record, bool reshape) {
+    record.reshape = record.reshape || reshape;
+    if (!record.queued) {
+        record.queued = true;
+        _attachQueue.push_back(record.id);
+    }
+}
+
+void PhysicsWorld::Detach(ColliderRecord& record) {
+    if (record.body != nullptr) {
+        if (record.inCompound) {
+            // At once: the shape is about to go, and Bullet must not see it again.
+            record.body->compound->removeChildShape(record.btShape.get());
+            std::erase(record.body->solids, &record);
+            MarkDirty(*record.body);
+        }
+        std::erase(record.body->triggers, &record);
+    }
+    if (record.standalone) {
+        _world->removeCollisionObject(record.standalone.get());
+        record.standalone.reset();
+        _listsDirty = true;
+    }
+    record.inCompound = false;
+    record.body = nullptr;
+    record.btShape.reset();
+}
+
+void PhysicsWorld::Attach(ColliderRecord& record) {
+    Rigidbody* owner = NearestBody(*record.object);
+    BodyRecord* body = owner != nullptr ? FindBody(*owner) : nullptr;
+    const bool placed = record.btShape != nullptr;
+    if (placed && !record.reshape && body == record.body) {
+        return;  // asked to look again, and nothing changed
+    }
+    Detach(record);
+    record.reshape = false;
+
+    Collider& collider = *record.collider;
+    const Transform& transform = record.object->GetTransform();
+    const Vec3 scale = transform.LossyScale();
+    record.shape = collider.BuildShape(scale);
+    record.center = collider.center * scale;
+    record.trigger = collider.isTrigger;
+    record.btShape = MakeShape(record.shape);
+    record.btShape->setUserPointer(&record);
+    record.body = body;
+
+    const Pose pose = WorldPose(transform);
+    if (body != nullptr && !record.trigger) {
+        const Pose bodyPose = WorldPose(body->object->GetTransform());
+        const Quat toBody = glm::inverse(bodyPose.rotation);
+        record.offset.position = toBody * (pose.position + pose.rotation * record.center - bodyPose.position);
+        record.offset.rotation = glm::normalize(toBody * pose.rotation);
+        record.inCompound = true;
+        InsertById(body->solids, &record);
+        MarkDirty(*body);  // the compound takes the child when the body is rebuilt
+        return;
+    }
+    if (body != nullptr) {
+        InsertById(body->triggers, &record);
+    }
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(record.btShape.get());
+    object->setUserPointer(&record);
+    object->setUserIndex(kKindCollider);
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                              (record.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    object->setWorldTransform(ToBt(pose, record.center));
+    _world->addCollisionObject(object.get(), record.trigger ? kGroupTrigger : kGroupFixed,
+                               record.trigger ? kMaskTrigger : kMaskFixed);
+    record.lastPose = pose;
+    record.movedStamp = _stamp;  // awake for its first step, to meet what it was placed in
+    record.standalone = std::move(object);
+    _listsDirty = true;
+}
+
+// ---- Bodies -----------------------------------------------------------------
+
+PhysicsWorld::BodyRecord* PhysicsWorld::FindBody(const Rigidbody& body) const {
+    auto found = _bodies.find(body._physicsId);
+    return found != _bodies.end() && found->second->rigidbody == &body ? found->second.get() : nullptr;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    if (FindBody(body) != nullptr) {
+        return;
+    }
+    GameObject& object = body.GetGameObject();
+    if (object.GetComponent<Rigidbody>() != &body) {
+        body.GetLog().Error("GameObject '" + object.Name() +
+                            "' already has a Rigidbody; the second one does nothing");
+        return;
+    }
+    auto record = std::make_unique<BodyRecord>();
+    BodyRecord& raw = *record;
+    raw.id = ++_nextId;
+    raw.rigidbody = &body;
+    raw.object = &object;
+    raw.kinematic = body.isKinematic;
+    raw.compound = std::make_unique<btCompoundShape>(false);
+    const Pose pose = WorldPose(object.GetTransform());
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, raw.compound.get(), btVector3(1, 1, 1));
+    info.m_startWorldTransform = ToBt(pose, Vec3(0.0f));
+    raw.rigid = std::make_unique<btRigidBody>(info);
+    raw.rigid->setUserPointer(&raw);
+    raw.rigid->setUserIndex(kKindBody);
+    // Gravity is set per body (useGravity), never by the world.
+    raw.rigid->setFlags(raw.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    raw.lastPose = pose;
+    raw.local = LocalPose(object.GetTransform());
+    raw.movedStamp = _stamp;
+    body._physicsId = raw.id;
+    _bodies.emplace(raw.id, std::move(record));
+
+    ApplyMode(raw);
+    AddToWorld(raw);
+    if (!raw.kinematic) {
+        raw.rigid->setLinearVelocity(ToBt(body._velocity));
+        raw.rigid->setAngularVelocity(ToBt(body._angularVelocity));
+    }
+    MarkDirty(raw);
+    _listsDirty = true;
+    _retryJoints = true;
+    // Colliders below that have no nearer body now belong to this one.
+    for (Collider* collider : object.GetComponentsInChildren<Collider>()) {
+        if (ColliderRecord* found = FindCollider(*collider)) {
+            Queue(*found, false);
+        }
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    BodyRecord* record = FindBody(body);
+    if (record == nullptr) {
+        return;
+    }
+    body._velocity = ToVec3(record->rigid->getLinearVelocity());
+    body._angularVelocity = ToVec3(record->rigid->getAngularVelocity());
+    for (JointRecord* joint : std::vector<JointRecord*>(record->joints)) {
+        DropConstraint(*joint);
+    }
+    _retryJoints = true;
+    // Its colliders look for another body, or stand on their own.
+    for (ColliderRecord* collider : std::vector<ColliderRecord*>(record->solids)) {
+        Detach(*collider);
+        Queue(*collider, true);
+    }
+    for (ColliderRecord* collider : std::vector<ColliderRecord*>(record->triggers)) {
+        Detach(*collider);
+        Queue(*collider, true);
+    }
+    _world->removeRigidBody(record->rigid.get());
+    body._physicsId = 0;
+    _bodies.erase(record->id);
+    _listsDirty = true;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& body) {
+    BodyRecord* record = FindBody(body);
+    if (record == nullptr) {
+        return;
+    }
+    btRigidBody& rigid = *record->rigid;
+    if (record->kinematic != body.isKinematic) {
+        // Bullet keeps bodies in per-kind lists and filter groups: leave and come back.
+        _world->removeRigidBody(&rigid);
+        record->kinematic = body.isKinematic;
+        ApplyMode(*record);
+        const Pose pose = WorldPose(record->object->GetTransform());
+        rigid.setWorldTransform(ToBt(pose, record->centerOfMass));
+        rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
+        record->lastPose = pose;
+        record->local = LocalPose(record->object->GetTransform());
+        if (record->kinematic) {
+            rigid.setLinearVelocity(btVector3(0, 0, 0));
+            rigid.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        record->hasWritten = false;
+        AddToWorld(*record);
+        for (JointRecord* joint : record->joints) {
+            UpdateMembership(*joint);
+        }
+        _listsDirty = true;
+    } else {
+        ApplyMode(*record);
+    }
+    if (!record->kinematic) {
+        Wake(rigid);  // a kinematic body has nothing new to show until it moves
+    }
+}
+
+void PhysicsWorld::ApplyMode(BodyRecord& body) {
+    const Rigidbody& settings = *body.rigidbody;
+    btRigidBody& rigid = *body.rigid;
+    int flags = rigid.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (body.kinematic) {
+        rigid.setMassProps(0.0f, btVector3(0, 0, 0));
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        rigid.setCcdMotionThreshold(0.0f);
+    } else {
+        const float mass = std::max(kMinimumMass, settings.mass);
+        btVector3 inertia(0, 0, 0);
+        if (body.compound->getNumChildShapes() > 0) {
+            body.compound->calculateLocalInertia(mass, inertia);
+        }
+        if (!(inertia.x() > 0.0f && inertia.y() > 0.0f && inertia.z() > 0.0f)) {
+            // No solid collider: spin like a ball of half a metre.
+            const float ball = 0.4f * mass * 0.25f;
+            inertia = btVector3(ball, ball, ball);
+        }
+        rigid.setMassProps(mass, inertia);
+        float smallest = std::numeric_limits<float>::max();
+        for (const ColliderRecord* collider : body.solids) {
+            smallest = std::min(smallest, SmallestExtent(collider->shape));
+        }
+        if (!body.solids.empty()) {
+            // Fast small parts (a head flying off) sweep instead of tunnelling through the ground.
+            rigid.setCcdMotionThreshold(smallest);
+            rigid.setCcdSweptSphereRadius(0.5f * smallest);
+        }
+    }
+    // setMassProps marks a massless body static; the kind is decided here.
+    rigid.setCollisionFlags(flags);
+    rigid.updateInertiaTensor();
+    rigid.setGravity(!body.kinematic && settings.useGravity ? ToBt(_gravity) : btVector3(0, 0, 0));
+    rigid.setDamping(std::clamp(settings.drag, 0.0f, 1.0f), std::clamp(settings.angularDrag, 0.0f, 1.0f));
+}
+
+void PhysicsWorld::AddToWorld(BodyRecord& body) {
+    if (body.kinematic) {
+        // Kinematic bodies join as collision objects, outside the dynamics
+        // world's list of moving bodies: every step walks that list several
+        // times, and a field of standing rag-dolls would fill it with bodies
+        // that never need integrating. Bullet still saves their kinematic
+        // state and solves joints and contacts against them.
+        _world->btCollisionWorld::addCollisionObject(body.rigid.get(), kGroupFixed, kMaskFixed);
+    } else {
+        _world->addRigidBody(body.rigid.get(), kGroupDynamic, kMaskDynamic);
+    }
+    Wake(*body.rigid);
+    body.asleep = false;
+    body.movedStamp = _stamp;
+    _listsDirty = true;
+}
+
+void PhysicsWorld::MarkDirty(BodyRecord& body) {
+    if (!body.dirty) {
+        body.dirty = true;
+        _dirtyBodies.push_back(body.id);
+    }
+}
+
+void PhysicsWorld::Rebuild(BodyRecord& body) {
+    body.dirty = false;
+    float volume = 0.0f;
+    Vec3 weighted(0.0f);
+    for (const ColliderRecord* collider : body.solids) {
+        const float v = ShapeGeometry::Volume(collider->shape);
+        weighted += collider->offset.position * v;
+        volume += v;
+    }
+    body.centerOfMass = volume > 0.0f ? weighted / volume : Vec3(0.0f);
+    while (body.compound->getNumChildShapes() > 0) {
+        body.compound->removeChildShapeByIndex(body.compound->getNumChildShapes() - 1);
+    }
+    for (ColliderRecord* collider : body.solids) {
+        collider->inBody =
+            btTransform(ToBt(collider->offset.rotation), ToBt(collider->offset.position - body.centerOfMass));
+        body.compound->addChildShape(collider->inBody, collider->btShape.get());
+    }
+    ApplyMode(body);
+    const Pose pose = WorldPose(body.object->GetTransform());
+    const btTransform frame = ToBt(pose, body.centerOfMass);
+    body.rigid->setWorldTransform(frame);
+    body.rigid->setInterpolationWorldTransform(frame);
+    body.lastPose = pose;
+    body.local = LocalPose(body.object->GetTransform());
+    body.hasWritten = false;
+    body.movedStamp = _stamp;
+    for (JointRecord* joint : body.joints) {
+        UpdateFrames(*joint);
+    }
+    _world->updateSingleAabb(body.rigid.get());
+    if (body.kinematic) {
+        Rouse(body);
+    } else {
+        Wake(*body.rigid);
+    }
+}
+
+// ---- Joints -----------------------------------------------------------------
+
+PhysicsWorld::JointRecord* PhysicsWorld::FindJoint(const CharacterJoint& joint) const {
+    auto found = _joints.find(joint._physicsId);
+    return found != _joints.end() && found->second->joint == &joint ? found->second.get() : nullptr;
+}
+
+void PhysicsWorld::AddJoint(CharacterJoint& joint) {
+    if (FindJoint(joint) != nullptr) {
+        return;
+    }
+    auto record = std::make_unique<JointRecord>();
+    JointRecord& raw = *record;
+    raw.id = ++_nextId;
+    raw.joint = &joint;
+    joint._physicsId = raw.id;
+    _joints.emplace(raw.id, std::move(record));
+    QueueJoint(raw);
+}
+
+void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
+    JointRecord* record = FindJoint(joint);
+    if (record == nullptr) {
+        return;
+    }
+    DropConstraint(*record);
+    joint._physicsId = 0;
+    _joints.erase(record->id);
+}
+
+void PhysicsWorld::JointChanged(CharacterJoint& joint) {
+    if (JointRecord* record = FindJoint(joint)) {
+        DropConstraint(*record);
+        record->warned = false;
+        QueueJoint(*record);
+    }
+}
+
+void PhysicsWorld::QueueJoint(JointRecord& joint) {
+    if (!joint.queued) {
+        joint.queued = true;
+        _jointQueue.push_back(joint.id);
+    }
+}
+
+bool PhysicsWorld::TryBuild(JointRecord& record) {
+    if (record.constraint) {
+        return true;
+    }
+    CharacterJoint& joint = *record.joint;
+    GameObject& object = joint.GetGameObject();
+    Rigidbody* own = object.GetComponent<Rigidbody>();
+    BodyRecord* a = own != nullptr ? FindBody(*own) : nullptr;
+    if (a == nullptr) {
+        if (!record.warned) {
+            record.warned = true;
+            joint.GetLog().Warning("CharacterJoint on '" + object.Name() +
+                                   "' holds nothing: its object has no Rigidbody");
+        }
+        return false;
+    }
+    BodyRecord* b = nullptr;
+    if (joint.connectedBody.GetHandle().generation != 0) {
+        Rigidbody* other = joint.connectedBody.Get();
+        b = other != nullptr ? FindBody(*other) : nullptr;
+        if (b == nullptr) {
+            return false;  // gone for good, or not in the world yet
+        }
+        if (b == a) {
+            if (!record.warned) {
+                record.warned = true;
+                joint.GetLog().Warning("CharacterJoint on '" + object.Name() +
+                                       "' is connected to its own body");
+            }
+            return false;
+        }
+    }
+
+    // The joint's frame: x along the twist axis, y toward the swing axis.
+    Vec3 x = glm::length(joint.axis) > 1e-6f ? glm::normalize(joint.axis) : kRight;
+    Vec3 y = joint.swingAxis - x * glm::dot(x, joint.swingAxis);
+    if (glm::length(y) < 1e-6f) {
+        y = std::abs(x.y) < 0.9f ? kUp - x * x.y : kForward - x * x.z;
+    }
+    y = glm::normalize(y);
+    const Vec3 z = glm::cross(x, y);
+    const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    const Pose poseA = WorldPose(object.GetTransform());
+    record.frameA = btTransform(basis, ToBt(joint.anchor * object.GetTransform().LossyScale()));
+    const btTransform worldFrame = ToBt(poseA, Vec3(0.0f)) * record.frameA;
+    record.frameB = b != nullptr
+                        ? ToBt(WorldPose(b->object->GetTransform()), Vec3(0.0f)).inverse() * worldFrame
+                        : worldFrame;
+    record.a = a;
+    record.b = b;
+    const btTransform inA = Shifted(record.frameA, -a->centerOfMass);
+    if (b != nullptr) {
+        record.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, inA,
+                                                                    Shifted(record.frameB, -b->centerOfMass));
+    } else {
+        // Bullet's one-body form pins the joint to the world origin; name the fixed body instead.
+        record.constraint = std::make_unique<btConeTwistConstraint>(
+            *a->rigid, btTypedConstraint::getFixedBody(), inA, record.frameB);
+    }
+    record.constraint->setLimit(glm::radians(joint.swing1Limit), glm::radians(joint.swing2Limit),
+                                glm::radians(joint.twistLimit));
+    a->joints.push_back(&record);
+    if (b != nullptr) {
+        b->joints.push_back(&record);
+    }
+    UpdateMembership(record);
+    return true;
+}
+
+void PhysicsWorld::DropConstraint(JointRecord& record) {
+    if (!record.constraint) {
+        return;
+    }
+    if (record.inWorld) {
+        _world->removeConstraint(record.constraint.get());
+        record.inWorld = false;
+    }
+    if (record.a != nullptr) {
+        std::erase(record.a->joints, &record);
+    }
+    if (record.b != nullptr) {
+        std::erase(record.b->joints, &record);
+    }
+    record.constraint.reset();
+    record.a = nullptr;
+    record.b = nullptr;
+}
+
+void PhysicsWorld::UpdateMembership(JointRecord& record) {
+    // Two kinematic bodies need no solving; leaving such joints out of Bullet
+    // keeps a field of standing rag-dolls free of constraint work.
+    const bool wanted = record.constraint && ((record.a != nullptr && !record.a->kinematic) ||
+                                              (record.b != nullptr && !record.b->kinematic));
+    if (wanted && !record.inWorld) {
+        _world->addConstraint(record.constraint.get(), true);
+        record.inWorld = true;
+    } else if (!wanted && record.inWorld) {
+        _world->removeConstraint(record.constraint.get());
+        record.inWorld = false;
+    }
+}
+
+void PhysicsWorld::UpdateFrames(JointRecord& record) {
+    if (!record.constraint) {
+        return;
+    }
+    const btTransform inA = Shifted(record.frameA, -record.a->centerOfMass);
+    const btTransform inB =
+        record.b != nullptr ? Shifted(record.frameB, -record.b->centerOfMass) : record.frameB;
+    record.constraint->setFrames(inA, inB);
+}
+
+// ---- Scene ------------------------------------------------------------------
+
+void PhysicsWorld::AdoptScene(Scene& scene) {
+    for (Collider* collider : scene.FindObjectsOfType<Collider>()) {
+        if (collider->IsActiveAndEnabled()) {
+            AddCollider(*collider);
+        }
+    }
+    for (Rigidbody* body : scene.FindObjectsOfType<Rigidbody>()) {
+        if (body->IsActiveAndEnabled()) {
+            AddBody(*body);
+        }
+    }
+    for (CharacterJoint* joint : scene.FindObjectsOfType<CharacterJoint>()) {
+        if (joint->IsActiveAndEnabled()) {
+            AddJoint(*joint);
+        }
+    }
+}
+
+void PhysicsWorld::Flush() {
+    if (!_attachQueue.empty()) {
+        std::vector<std::uint64_t> queue;
+        queue.swap(_attachQueue);
+        SortUnique(queue);
+        for (std::uint64_t id : queue) {
+            auto found = _colliders.find(id);
+            if (found != _colliders.end()) {
+                found->second->queued = false;
+                Attach(*found->second);
+            }
+        }
+    }
+    if (!_dirtyBodies.empty()) {
+        std::vector<std::uint64_t> dirty;
+        dirty.swap(_dirtyBodies);
+        SortUnique(dirty);
+        for (std::uint64_t id : dirty) {
+            auto found = _bodies.find(id);
+            if (found != _bodies.end() && found->second->dirty) {
+                Rebuild(*found->second);
+            }
+        }
+    }
+    if (_retryJoints) {
+        // A body came or went: every joint still waiting may build now.
+        _retryJoints = false;
+        _jointQueue.clear();
+        for (auto& [id, joint] : _joints) {
+            joint->queued = false;
+            TryBuild(*joint);
+        }
+    } else if (!_jointQueue.empty()) {
+        std::vector<std::uint64_t> queue;
+        queue.swap(_jointQueue);
+        SortUnique(queue);
+        for (std::uint64_t id : queue) {
+            auto found = _joints.find(id);
+            if (found != _joints.end()) {
+                found->second->queued = false;
+                TryBuild(*found->second);
+            }
+        }
+    }
+    if (_listsDirty) {
+        RebuildLists();
+    }
+}
+
+void PhysicsWorld::RebuildLists() {
+    _listsDirty = false;
+    _kinematic.clear();
+    _dynamic.clear();
+    _standalone.clear();
+    for (auto& [id, body] : _bodies) {
+        (body->kinematic ? _kinematic : _dynamic).push_back(body.get());
+    }
+    for (auto& [id, collider] : _colliders) {
+        if (collider->standalone) {
+            _standalone.push_back(collider.get());
+        }
+    }
+    std::vector<const Transform*> transforms;
+    transforms.reserve(_kinematic.size() + _standalone.size() + _dynamic.size());
+    for (const BodyRecord* body : _kinematic) {
+        transforms.push_back(&body->object->GetTransform());
+    }
+    for (const ColliderRecord* collider : _standalone) {
+        transforms.push_back(&collider->object->GetTransform());
+    }
+    for (const BodyRecord* body : _dynamic) {
+        transforms.push_back(&body->object->GetTransform());
+    }
+    const std::vector<int> nodes = _tracker.Rebuild(transforms);
+    size_t next = 0;
+    for (BodyRecord* body : _kinematic) {
+        body->node = nodes[next++];
+    }
+    for (ColliderRecord* collider : _standalone) {
+        collider->node = nodes[next++];
+    }
+    for (BodyRecord* body : _dynamic) {
+        body->node = nodes[next++];
+    }
+    _firstUser.assign(static_cast<size_t>(_tracker.NodeCount()) + 1, 0);
+    for (int node : nodes) {
+        ++_firstUser[static_cast<size_t>(node) + 1];
+    }
+    for (size_t n = 1; n < _firstUser.size(); ++n) {
+        _firstUser[n] += _firstUser[n - 1];
+    }
+    _users.assign(nodes.size(), NodeUser{});
+    std::vector<int> fill(_firstUser.begin(), _firstUser.end() - 1);
+    for (BodyRecord* body : _kinematic) {
+        _users[static_cast<size_t>(fill[static_cast<size_t>(body->node)]++)].body = body;
+    }
+    for (ColliderRecord* collider : _standalone) {
+        _users[static_cast<size_t>(fill[static_cast<size_t>(collider->node)]++)].collider = collider;
+    }
+    for (BodyRecord* body : _dynamic) {
+        _users[static_cast<size_t>(fill[static_cast<size_t>(body->node)]++)].body = body;
+    }
+    // The tracker lists parents first. A parent's pose goes back to its
+    // transform before its children's, or writing the parent would drag the
+    // children off their bodies.
+    std::stable_sort(_dynamic.begin(), _dynamic.end(),
+                     [](const BodyRecord* a, const BodyRecord* b) { return a->node < b->node; });
+    _awakeKinematic.clear();
+    _awakeStandalone.clear();
+    for (BodyRecord* body : _kinematic) {
+        if (!body->asleep) {
+            _awakeKinematic.push_back(body);
+        }
+    }
+    for (ColliderRecord* collider : _standalone) {
+        if (!collider->asleep) {
+            _awakeStandalone.push_back(collider);
+        }
+    }
+}
+
+void PhysicsWorld::Rouse(BodyRecord& body) {
+    body.movedStamp = _stamp;
+    Wake(*body.rigid);
+    if (body.asleep) {
+        body.asleep = false;
+        _awakeKinematic.push_back(&body);
+    }
+}
+
+void PhysicsWorld::Rouse(ColliderRecord& collider) {
+    collider.movedStamp = _stamp;
+    Wake(*collider.standalone);
+    if (collider.asleep) {
+        collider.asleep = false;
+        _awakeStandalone.push_back(&collider);
+    }
+}
+
+// ---- Frames -----------------------------------------------------------------
+
+void PhysicsWorld::SyncPoses(bool refreshBoxes) {
+    if (!_tracker.Update()) {
+        // Something changed parents: a new tree, on which every node counts as moved.
+        RebuildLists();
+        _tracker.Update();
+    }
+    // Only what moved: a standing figure costs this loop nothing. Everything
+    // moved is woken, and the step refreshes the boxes of what is awake, so
+    // only a query needs them refreshed here.
+    for (int node : _tracker.MovedNodes()) {
+        const Pose& pose = _tracker.WorldPose(node);
+        for (int u = _firstUser[static_cast<size_t>(node)]; u < _firstUser[static_cast<size_t>(node) + 1];
+             ++u) {
+            const NodeUser& user = _users[static_cast<size_t>(u)];
+            if (ColliderRecord* collider = user.collider) {
+                if (pose == collider->lastPose) {
+                    continue;
+                }
+                collider->lastPose = pose;
+                collider->standalone->setWorldTransform(ToBt(pose, collider->center));
+                Rouse(*collider);
+                if (refreshBoxes) {
+                    _world->updateSingleAabb(collider->standalone.get());
+                }
+                continue;
+            }
+            BodyRecord& body = *user.body;
+            if (body.kinematic) {
+                if (pose == body.lastPose) {
+                    continue;
+                }
+                body.lastPose = pose;
+                body.rigid->setWorldTransform(ToBt(pose, body.centerOfMass));
+                Rouse(body);
+                if (refreshBoxes) {
+                    _world->updateSingleAabb(body.rigid.get());
+                }
+                continue;
+            }
+            // A dynamic body goes where the game puts its own transform. A
+            // parent's move does not carry it (a rag-doll stays where it fell
+            // when its figure's root moves on); the write-back then rewrites
+            // its local pose to keep it there.
+            const Pose local = LocalPose(body.object->GetTransform());
+            if (local == body.local) {
+                continue;
+            }
+            body.local = local;
+            const btTransform frame = ToBt(pose, body.centerOfMass);
+            body.rigid->setWorldTransform(frame);
+            body.rigid->setInterpolationWorldTransform(frame);
+            body.hasWritten = false;
+            Wake(*body.rigid);
+            if (refreshBoxes) {
+                _world->updateSingleAabb(body.rigid.get());
+            }
+        }
+    }
+}
+
+void PhysicsWorld::PrepareQueries(std::int64_t frame, bool force) {
+    Flush();
+    if (force || frame != _syncedFrame) {
+        _syncedFrame = frame;
+        SyncPoses(true);
+    }
+}
+
+void PhysicsWorld::BeginFrame() {
+    Flush();
+    SyncPoses(false);
+}
+
+void PhysicsWorld::Step(float dt) {
+    for (BodyRecord* body : _dynamic) {
+        if (body->force != Vec3(0.0f) || body->torque != Vec3(0.0f) || body->acceleration != Vec3(0.0f)) {
+            const float mass = std::max(kMinimumMass, body->rigidbody->mass);
+            body->rigid->applyCentralForce(ToBt(body->force + body->acceleration * mass));
+            body->rigid->applyTorque(ToBt(body->torque));
+            Wake(*body->rigid);
+        }
+    }
+    // No sub-stepping inside Bullet: the system keeps the fixed-step clock.
+    _world->stepSimulation(dt, 0, dt);
+    CollectOverlaps();
+}
+
+void PhysicsWorld::EndFrame() {
+    WriteBack();
+    // Fixed things that did not move this frame go to sleep: Bullet then skips
+    // their boxes and kinematic state, and pairs of two sleepers keep their
+    // last contacts (so a lasting overlap stays one overlap).
+    std::erase_if(_awakeKinematic, [this](BodyRecord* body) {
+        if (body->movedStamp == _stamp) {
+            return false;
+        }
+        body->rigid->setLinearVelocity(btVector3(0, 0, 0));
+        body->rigid->setAngularVelocity(btVector3(0, 0, 0));
+        body->rigid->setActivationState(ISLAND_SLEEPING);
+        body->asleep = true;
+        return true;
+    });
+    std::erase_if(_awakeStandalone, [this](ColliderRecord* collider) {
+        if (collider->movedStamp == _stamp) {
+            return false;
+        }
+        collider->standalone->setActivationState(ISLAND_SLEEPING);
+        collider->asleep = true;
+        return true;
+    });
+    for (BodyRecord* body : _dynamic) {
+        body->force = Vec3(0.0f);
+        body->torque = Vec3(0.0f);
+        body->acceleration = Vec3(0.0f);
+    }
+    ++_stamp;
+}
+
+void PhysicsWorld::WriteBack() {
+    for (BodyRecord* body : _dynamic) {
+        const btTransform& frame = body->rigid->getWorldTransform();
+        // Written again when Bullet moved it, or when a parent (written back
+        // just now, or moved by the game) took its transform along.
+        if (body->hasWritten && frame == body->written && !_tracker.Shifted(body->node) &&
+            !_tracker.ParentAccepted(body->node)) {
+            continue;
+        }
+        body->written = frame;
+        body->hasWritten = true;
+        const Quat rotation = glm::normalize(ToQuat(frame.getRotation()));
+        Transform& transform = body->object->GetTransform();
+        transform.SetRotation(rotation);
+        transform.SetPosition(ToVec3(frame.getOrigin()) - rotation * body->centerOfMass);
+        _tracker.Accept(body->node);
+        body->local = LocalPose(transform);
+        // The box Bullet keeps is from before the step's motion; queries need the new one.
+        _world->updateSingleAabb(body->rigid.get());
+    }
+}
+
+const PhysicsWorld::ColliderRecord* PhysicsWorld::ColliderOf(const btCollisionObject* object,
+                                                             int childIndex) const {
+    if (object->getUserIndex() == kKindCollider) {
+        return static_cast<const ColliderRecord*>(object->getUserPointer());
+    }
+    if (object->getUserIndex() != kKindBody) {
+        return nullptr;
+    }
+    const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
+    if (childIndex >= 0 && childIndex < body.compound->getNumChildShapes()) {
+        return static_cast<const ColliderRecord*>(body.compound->getChildShape(childIndex)->getUserPointer());
+    }
+    return body.solids.empty() ? nullptr : body.solids.front();
+}
+
+void PhysicsWorld::CollectOverlaps() {
+    const int count = _dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a->hasContactResponse() && b->hasContactResponse()) {
+            continue;  // two solids: a contact, not a trigger
+        }
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > 0.0f) {
+                continue;
+            }
+            const ColliderRecord* first = ColliderOf(a, point.m_index0);
+            const ColliderRecord* second = ColliderOf(b, point.m_index1);
+            if (first != nullptr && second != nullptr && first != second) {
+                _overlaps.emplace_back(std::min(first->id, second->id), std::max(first->id, second->id));
+            }
+            break;
+        }
+    }
+}
+
+void PhysicsWorld::DispatchTriggers() {
+    std::sort(_overlaps.begin(), _overlaps.end());
+    _overlaps.erase(std::unique(_overlaps.begin(), _overlaps.end()), _overlaps.end());
+    std::vector<Pair> fresh;
+    std::set_difference(_overlaps.begin(), _overlaps.end(), _previousOverlaps.begin(),
+                        _previousOverlaps.end(), std::back_inserter(fresh));
+    _previousOverlaps.swap(_overlaps);
+    _overlaps.clear();
+    if (fresh.empty()) {
+        return;
+    }
+    // Handlers may disable, destroy or move anything, so each call starts from
+    // weak references resolved afresh.
+    struct Event {
+        Ref<Collider> first;
+        Ref<Collider> second;
+    };
+    std::vector<Event> events;
+    events.reserve(fresh.size());
+    for (const Pair& pair : fresh) {
+        auto first = _colliders.find(pair.first);
+        auto second = _colliders.find(pair.second);
+        if (first != _colliders.end() && second != _colliders.end()) {
+            events.push_back(Event{first->second->collider, second->second->collider});
+        }
+    }
+    auto notify = [](const Ref<Collider>& self, const Ref<Collider>& other) {
+        Collider* a = self.Get();
+        Collider* b = other.Get();
+        if (a == nullptr || b == nullptr || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) {
+            return;
+        }
+        GameObject& object = a->GetGameObject();
+        DeliverTrigger(object, *b);
+        // A collider on a child of a body reports to the body's object as well.
+        a = self.Get();
+        b = other.Get();
+        if (a == nullptr || b == nullptr) {
+            return;
+        }
+        Rigidbody* body = a->AttachedRigidbody();
+        if (body != nullptr && &body->GetGameObject() != &object) {
+            DeliverTrigger(body->GetGameObject(), *b);
+        }
+    };
+    for (const Event& event : events) {
+        notify(event.first, event.second);
+        notify(event.second, event.first);
+    }
+}
+
+// ---- Queries ----------------------------------------------------------------
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           std::uint32_t layerMask, bool hitTriggers, RaycastHit& hit) const {
+    const float length = glm::length(direction);
+    if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance > 0.0f)) {
+        return false;
+    }
+    const Vec3 unit = direction / length;
+    const float reach = std::min(maxDistance, kFarthestRay);
+    RayCollector collector(origin, unit, reach, layerMask, hitTriggers);
+    for (const btDbvt& tree : _broadphase->m_sets) {
+        collector.Walk(tree, _rayStack);
+    }
+    const ColliderRecord* best = collector.Best();
+    if (best == nullptr) {
+        return false;
+    }
+    hit.distance = collector.Distance();
+    hit.point = origin + unit * hit.distance;
+    hit.normal = collector.Normal();
+    hit.collider = best->collider;
+    hit.gameObject = best->object;
+    hit.rigidbody = best->body != nullptr ? best->body->rigidbody : nullptr;
+    hit.bodyObject = best->body != nullptr ? best->body->object : best->object;
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                                   bool hitTriggers) const {
+    std::vector<Collider*> result;
+    if (!(radius >= 0.0f)) {
+        return result;
+    }
+    SphereCollector collector(center, radius, layerMask, hitTriggers);
+    _broadphase->aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), collector);
+    auto& found = collector.Found();
+    std::sort(found.begin(), found.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    result.reserve(found.size());
+    for (const ColliderRecord* record : found) {
+        result.push_back(record->collider);
+    }
+    return result;
+}
+
+int PhysicsWorld::BulletObjectCount() const {
+    return _world->getNumCollisionObjects();
+}
+
+int PhysicsWorld::ConstraintsInWorld() const {
+    return _world->getNumConstraints();
+}
+
+}  // namespace platform
