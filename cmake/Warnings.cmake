@@ -14,7 +14,9 @@ if(FREEZESHOT_SANITIZE)
   # With the sanitizers' instrumentation GCC 12 reports uninitialised reads
   # inside std::variant and std::function that cannot happen.
   target_compile_options(freezeshot_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 and line tables only: sanitizer builds compile in half the time and
+  # still report file and line.
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
