@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/navigation/NavMeshBox.h"
+
+namespace platform {
+
+class NavMesh;
+
+// What the mesh is built for. Agents of a larger radius than the mesh was
+// eroded by may brush walls; taller ones may walk under beams they would not
+// fit under.
+struct NavMeshBuildSettings {
+    float agentRadius = 0.4f;
+    float agentHeight = 1.8f;
+    float agentMaxClimb = 0.4f;
+    float agentMaxSlope = 45.0f;  // degrees
+    // The voxel size: finer follows walls more closely and costs build time
+    // with the square of its inverse.
+    float cellSize = 0.3f;
+    float cellHeight = 0.1f;
+};
+
+// Runs Recast over world-space boxes and hands back one Detour tile as a mesh.
+class NavMeshBuilder {
+public:
+    // Null, with `error` saying why, when there is nothing walkable or a step fails.
+    static std::shared_ptr<NavMesh> Build(const std::vector<NavMeshBox>& boxes,
+                                          const NavMeshBuildSettings& settings, std::string& error);
+};
+
+}  // namespace platform
