@@ -4,8 +4,32 @@
 #include "level/GeneralManager.h"
 #include "level/MapInfo.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/ui/OperationRegistry.h"
 
 namespace game {
+
+namespace {
+
+// The level manager's operations that the scene's controls call by name
+// (start, retry, next level, skip, the shop's gun choice); the scene file
+// binds them, so a name here is part of the data format.
+void RegisterGeneralManagerOperations(platform::OperationRegistry& operations) {
+    using Op = void (GeneralManager::*)();
+    const std::pair<const char*, Op> plain[] = {
+        {"ManualGameStart", &GeneralManager::ManualGameStart},
+        {"GameStartProMode", &GeneralManager::GameStartProMode},
+        {"UpdateLevelNumber", &GeneralManager::UpdateLevelNumber},
+        {"SkipMap", &GeneralManager::SkipMap},
+        {"RestartGame", &GeneralManager::RestartGame},
+        {"CloseTutorialUI", &GeneralManager::CloseTutorialUI},
+        {"UpdateGuns", &GeneralManager::UpdateGuns},
+    };
+    for (const auto& [name, op] : plain) {
+        operations.Register<GeneralManager>(name, op);
+    }
+}
+
+}  // namespace
 
 void RegisterLevelComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
@@ -13,6 +37,8 @@ void RegisterLevelComponents() {
     registry.Register<CounterManager>();
     registry.Register<EnvironmentManager>();
     registry.Register<MapInfo>();
+
+    RegisterGeneralManagerOperations(platform::OperationRegistry::Instance());
 }
 
 }  // namespace game

@@ -1,12 +1,13 @@
 #include "level/GameComponents.h"
 
 #include "platform/data/ComponentRegistry.h"
+#include "services/SceneLoader.h"
 
 namespace game {
 
 void RegisterServiceComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
-    (void)registry;
+    registry.Register<SceneLoader>();
 }
 
 }  // namespace game

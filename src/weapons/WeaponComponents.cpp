@@ -1,5 +1,6 @@
 #include "level/GameComponents.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/ui/OperationRegistry.h"
 #include "weapons/Fire.h"
 #include "weapons/Headbanger.h"
 #include "weapons/MouseLook.h"
@@ -21,6 +22,8 @@ void RegisterWeaponComponents() {
     registry.Register<Headbanger>();
     registry.Register<SerialKiller>();
     registry.Register<SerialNightmare>();
+    // The gun-switch buttons call it.
+    platform::OperationRegistry::Instance().Register<Scope>("ChangeGun", &Scope::ChangeGun);
 }
 
 }  // namespace game

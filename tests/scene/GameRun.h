@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/Runtime.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Widget.h"
+
+namespace scene_test {
+
+inline constexpr double kDt = 1.0 / 60.0;
+
+// The assets folder: the one ctest names, else the source tree's.
+inline std::filesystem::path AssetsDir() {
+    const char* assets = std::getenv("FREEZESHOT_ASSETS");
+    return assets != nullptr ? std::filesystem::path(assets)
+                             : std::filesystem::path(FREEZESHOT_SOURCE_ASSETS);
+}
+
+// The engine the program builds for `sim` (every system, the shipped assets,
+// an in-memory prefs store), started in one scene, with the log captured.
+// Taps go through the input system and the UI pointer, as a finger's would.
+struct GameRun {
+    explicit GameRun(int startScene = 1, int width = 1280, int height = 720) {
+        app::Options options;
+        options.mode = app::Mode::Sim;
+        options.prefsPath = ":memory:";
+        options.assetsDir = AssetsDir().string();
+        options.screen = {width, height};
+        options.logLevel = "off";
+        engine = app::BuildEngine(options, "scene_tests", true);
+        engine->GetLog().SetCapture(true);
+        app::StartScene(*engine, startScene);
+    }
+
+    platform::Scene& Scene() { return engine->ActiveScene(); }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine->Frame(kDt);
+        }
+    }
+    void Seconds(double seconds) { Frames(static_cast<int>(seconds / kDt + 0.5)); }
+
+    // The first object of that name, shown or hidden (names of the game
+    // scene's widgets are unique).
+    platform::GameObject* Object(const std::string& name) {
+        for (const auto& object : Scene().Objects()) {
+            if (object->Name() == name && !object->DestroyPending()) {
+                return object.get();
+            }
+        }
+        return nullptr;
+    }
+
+    // Press and release on the centre of the named widget, one frame each.
+    void Tap(const std::string& widgetName) {
+        platform::GameObject* object = Object(widgetName);
+        ASSERT_NE(object, nullptr) << widgetName;
+        auto* widget = object->GetComponent<platform::Widget>();
+        ASSERT_NE(widget, nullptr) << widgetName;
+        auto* input = engine->GetSystem<platform::Input>();
+        input->PointerDown(widget->ScreenRect().Center());
+        Frames(1);
+        input->PointerUp();
+        Frames(1);
+    }
+
+    // Warning and error lines written since the run began.
+    std::vector<std::string> Problems() const {
+        std::vector<std::string> lines;
+        for (const auto& line : engine->GetLog().Captured()) {
+            if (line.level != platform::LogLevel::Info) {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+
+    std::unique_ptr<platform::Engine> engine;
+};
+
+}  // namespace scene_test
