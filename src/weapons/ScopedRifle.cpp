@@ -131,13 +131,18 @@ platform::Routine ScopedRifle::ScopeView() {
     DuringScopeView();
 }
 
-void ScopedRifle::DuringScopeView() {
+void ScopedRifle::ShowScopeOverlay(bool scoped) {
+    // Looking through the scope hides the gun model's own view.
     if (auto* image = scopeImage.Get()) {
-        image->SetActive(true);
+        image->SetActive(scoped);
     }
     if (auto* view = weaponCamera.Get()) {
-        view->SetActive(false);
+        view->SetActive(!scoped);
     }
+}
+
+void ScopedRifle::DuringScopeView() {
+    ShowScopeOverlay(true);
     if (_traits.SingleShot()) {
         SetCameraFOV(scopeFOV);
     } else {
@@ -200,12 +205,7 @@ platform::Routine ScopedRifle::WaitFireRate() {
 }
 
 void ScopedRifle::ResetBeforeChanging() {
-    if (auto* image = scopeImage.Get()) {
-        image->SetActive(false);
-    }
-    if (auto* view = weaponCamera.Get()) {
-        view->SetActive(true);
-    }
+    ShowScopeOverlay(false);
     SetScopedAnimation(false);
     SetCameraFOV(_normalCameraFOV);
     if (_traits.SingleShot()) {

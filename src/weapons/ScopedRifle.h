@@ -97,6 +97,7 @@ private:
     bool PointerReleasedThisFrame() const;
     platform::Routine ScopeView();
     void DuringScopeView();
+    void ShowScopeOverlay(bool scoped);
     platform::Routine FireGun();
     void FireAtOnce();
     void AfterFire();

@@ -62,38 +62,23 @@ void Rigidbody::Changed() {
 }
 
 void Rigidbody::SetMass(float value) {
-    if (value != mass) {
-        mass = value;
-        Changed();
-    }
+    Assign(mass, value);
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
-    if (kinematic != isKinematic) {
-        isKinematic = kinematic;
-        Changed();
-    }
+    Assign(isKinematic, kinematic);
 }
 
 void Rigidbody::SetUseGravity(bool use) {
-    if (use != useGravity) {
-        useGravity = use;
-        Changed();
-    }
+    Assign(useGravity, use);
 }
 
 void Rigidbody::SetDrag(float value) {
-    if (value != drag) {
-        drag = value;
-        Changed();
-    }
+    Assign(drag, value);
 }
 
 void Rigidbody::SetAngularDrag(float value) {
-    if (value != angularDrag) {
-        angularDrag = value;
-        Changed();
-    }
+    Assign(angularDrag, value);
 }
 
 Vec3 Rigidbody::Velocity() const {

@@ -77,6 +77,14 @@ public:
     float angularDrag = 0.05f;
 
 private:
+    // Sets a tuning field and tells the world, only when the value changes.
+    template <class T>
+    void Assign(T& field, T value) {
+        if (field != value) {
+            field = value;
+            Changed();
+        }
+    }
     friend class PhysicsWorld;
     void Changed();
 
