@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "level/GameComponents.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -11,7 +12,6 @@
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
 #include "platform/data/ComponentRegistry.h"
-#include "level/GameComponents.h"
 #include "platform/data/CoreComponents.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavigationComponents.h"

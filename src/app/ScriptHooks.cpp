@@ -30,9 +30,10 @@ ScriptHooks MakeScriptHooks() {
         }
         auto* look = scene.FindObjectOfType<game::MouseLook>();
         if (look == nullptr) {
-            return ScriptHooks::AimState::NoSuchObject;
+            return ScriptHooks::AimState::NoAimControl;
         }
-        return look->AimStepToward(*target) ? ScriptHooks::AimState::OnTarget : ScriptHooks::AimState::Turning;
+        return look->AimStepToward(*target) ? ScriptHooks::AimState::OnTarget
+                                            : ScriptHooks::AimState::Turning;
     };
     return hooks;
 }

@@ -156,6 +156,8 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
                 return;
             case ScriptHooks::AimState::NoSuchObject:
                 Fail(*_aiming, "no object named '" + _aiming->name + "' to aim at");
+            case ScriptHooks::AimState::NoAimControl:
+                Fail(*_aiming, "this scene has no aim control to aim with");
             case ScriptHooks::AimState::OnTarget:
                 _aiming.reset();
                 break;

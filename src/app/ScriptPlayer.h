@@ -35,7 +35,7 @@ struct ScriptEvent {
 struct ScriptHooks {
     // Screen point (pixels) of the centre of the named active widget.
     std::function<std::optional<platform::Vec2>(platform::Engine&, const std::string& widget)> widgetCentre;
-    enum class AimState { Turning, OnTarget, NoSuchObject };
+    enum class AimState { Turning, OnTarget, NoSuchObject, NoAimControl };
     // One frame of aiming: drag the pointer a bounded step toward the object.
     std::function<AimState(platform::Engine&, const std::string& object)> aimStep;
 };

@@ -21,7 +21,8 @@ struct Frame {
 class ScriptPlayerTest : public ::testing::Test {
 protected:
     void Play(const std::string& script, ScriptHooks hooks, int frames) {
-        engine.AddSystem(std::make_unique<ScriptPlayer>(ScriptPlayer::Parse(script, "test"), std::move(hooks), "test"));
+        engine.AddSystem(
+            std::make_unique<ScriptPlayer>(ScriptPlayer::Parse(script, "test"), std::move(hooks), "test"));
         for (int i = 0; i < frames; ++i) {
             engine.Frame(0.1);
             log.push_back({input->GetMouseButtonDown(0), input->GetMouseButtonUp(0), input->GetMouseButton(0),

@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(SimCommandTest, TheSameSeedAndScriptWriteTheSameTraceTwice) {
-    const auto script = dir.Write("demo.jsonl", ReadFile(std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl"));
+    const auto script =
+        dir.Write("demo.jsonl", ReadFile(std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl"));
     std::vector<std::string> traces;
     for (int run = 0; run < 2; ++run) {
         const auto trace = dir.Path() / ("trace" + std::to_string(run) + ".jsonl");
@@ -44,8 +45,11 @@ TEST_F(SimCommandTest, TheSameSeedAndScriptWriteTheSameTraceTwice) {
 
 TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
     const auto unknownOp = dir.Write("op.jsonl", "{\"t\": 1, \"op\": \"jump\"}\n");
-    const auto badJson = dir.Write("json.jsonl", "{\"t\": 1, \"op\": \"press\", \"x\": 0.5, \"y\": 0.5}\nnot json\n");
-    const auto noWidget = dir.Write("widget.jsonl", "{\"t\": 0.1, \"op\": \"tap\", \"widget\": \"NoSuchButton\"}\n");
+    const auto badJson =
+        dir.Write("json.jsonl", "{\"t\": 1, \"op\": \"press\", \"x\": 0.5, \"y\": 0.5}\nnot json\n");
+    const auto noWidget =
+        dir.Write("widget.jsonl", "{\"t\": 0.1, \"op\": \"tap\", \"widget\": \"NoSuchButton\"}\n");
+    const auto noTarget = dir.Write("aim.jsonl", "{\"t\": 0.1, \"op\": \"aim\", \"target\": \"Nobody\"}\n");
     struct Case {
         std::vector<std::string> args;
         std::string expected;  // a piece of the one-line reason
@@ -63,6 +67,8 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
         {{"--frames", "2", "--script", unknownOp.string()}, "line 1: unknown op 'jump'"},
         {{"--frames", "2", "--script", badJson.string()}, "line 2: not a JSON object"},
         {{"--frames", "20", "--script", noWidget.string()}, "line 1: no active widget named 'NoSuchButton'"},
+        {{"--frames", "20", "--start-scene", "1", "--script", noTarget.string()},
+         "line 1: no object named 'Nobody'"},
         {{"--frames", "2", "--log-level", "loud"}, "--log-level"},
     };
     for (const Case& c : cases) {
@@ -77,7 +83,9 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
 
 TEST_F(SimCommandTest, TheSummaryGivesFramesTimeSceneAndEveryPrefsKey) {
     const auto prefs = dir.Path() / "p.sqlite";
-    ASSERT_EQ(RunProgram(FREEZESHOT_EXE, {"prefs", "--prefs", prefs.string(), "set", "level", "int", "7"}).exitCode, 0);
+    ASSERT_EQ(
+        RunProgram(FREEZESHOT_EXE, {"prefs", "--prefs", prefs.string(), "set", "level", "int", "7"}).exitCode,
+        0);
     const auto result = Sim({"--frames", "30", "--prefs", prefs.string(), "--summary", "-"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\"frames\": 30"), std::string::npos) << result.out;
