@@ -48,13 +48,15 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     while (outOpen || errOpen) {
         fd_set set;
         FD_ZERO(&set);
-        if (outOpen) FD_SET(outPipe[0], &set);
-        if (errOpen) FD_SET(errPipe[0], &set);
+        if (outOpen)
+            FD_SET(outPipe[0], &set);
+        if (errOpen)
+            FD_SET(errPipe[0], &set);
         if (select(std::max(outPipe[0], errPipe[0]) + 1, &set, nullptr, nullptr, nullptr) < 0) {
             break;
         }
-        for (auto [fd, open, text] : {std::tuple{outPipe[0], &outOpen, &result.out},
-                                      std::tuple{errPipe[0], &errOpen, &result.err}}) {
+        for (auto [fd, open, text] :
+             {std::tuple{outPipe[0], &outOpen, &result.out}, std::tuple{errPipe[0], &errOpen, &result.err}}) {
             if (*open && FD_ISSET(fd, &set)) {
                 const ssize_t n = read(fd, buffer.data(), buffer.size());
                 if (n <= 0) {
