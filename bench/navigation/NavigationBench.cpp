@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "navigation/RaceCourse.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -21,35 +22,12 @@
 namespace platform {
 namespace {
 
-constexpr float kHalfWidth = 50.0f;
-constexpr float kHalfLength = 150.0f;
+constexpr float kHalfWidth = navtest::kCourseHalfWidth;
+constexpr float kHalfLength = navtest::kCourseHalfLength;
 constexpr float kStep = 1.0f / 60.0f;
 
-struct Box {
-    Vec3 position;
-    Vec3 size;
-    float yaw;
-};
-
-// Side walls, a few blocks and some turned walls across the course.
-constexpr std::array<Box, 16> kObstacles{{
-    {{-kHalfWidth, 1.5f, 0.0f}, {1.0f, 3.0f, 2.0f * kHalfLength}, 0.0f},
-    {{kHalfWidth, 1.5f, 0.0f}, {1.0f, 3.0f, 2.0f * kHalfLength}, 0.0f},
-    {{-30.0f, 1.0f, -90.0f}, {4.0f, 2.0f, 4.0f}, 0.0f},
-    {{0.0f, 1.0f, -80.0f}, {6.0f, 2.0f, 3.0f}, 20.0f},
-    {{28.0f, 1.0f, -95.0f}, {3.0f, 2.0f, 5.0f}, 0.0f},
-    {{-20.0f, 1.0f, -40.0f}, {14.0f, 2.0f, 1.0f}, 0.0f},
-    {{20.0f, 1.0f, -30.0f}, {14.0f, 2.0f, 1.0f}, -30.0f},
-    {{0.0f, 1.0f, 0.0f}, {8.0f, 2.0f, 8.0f}, 45.0f},
-    {{-35.0f, 1.0f, 10.0f}, {5.0f, 2.0f, 5.0f}, 10.0f},
-    {{35.0f, 1.0f, 20.0f}, {5.0f, 2.0f, 5.0f}, 0.0f},
-    {{-10.0f, 1.0f, 50.0f}, {20.0f, 2.0f, 1.0f}, 15.0f},
-    {{25.0f, 1.0f, 60.0f}, {3.0f, 2.0f, 3.0f}, 0.0f},
-    {{-25.0f, 1.0f, 90.0f}, {3.0f, 2.0f, 3.0f}, 30.0f},
-    {{10.0f, 1.0f, 100.0f}, {12.0f, 2.0f, 1.0f}, -10.0f},
-    {{0.0f, 1.0f, 120.0f}, {2.0f, 2.0f, 2.0f}, 0.0f},
-    {{-40.0f, 1.0f, 125.0f}, {4.0f, 2.0f, 2.0f}, 0.0f},
-}};
+using Box = navtest::CourseBox;
+constexpr auto& kObstacles = navtest::kCourseObstacles;
 
 // A scene holding the course under one surface, not yet built.
 struct Course {

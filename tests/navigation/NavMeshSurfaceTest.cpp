@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "RaceCourse.h"
 #include "TestCourse.h"
 #include "platform/data/ObjectBuilder.h"
 #include "platform/data/Resources.h"
@@ -82,32 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NavMeshSurface, WideCourseHasNoHolesAndPlansRunDownTheLanes) {
     TestCourse course({100.0f, 300.0f});
     course.surface->cellSize = 0.3f;
-    struct Box {
-        Vec3 position;
-        Vec3 size;
-        float yaw;
-    };
-    // The benchmark's course: side walls, blocks, walls across.
-    const Box boxes[] = {
-        {{-50.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 300.0f}, 0.0f},
-        {{50.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 300.0f}, 0.0f},
-        {{-30.0f, 1.0f, -90.0f}, {4.0f, 2.0f, 4.0f}, 0.0f},
-        {{0.0f, 1.0f, -80.0f}, {6.0f, 2.0f, 3.0f}, 20.0f},
-        {{28.0f, 1.0f, -95.0f}, {3.0f, 2.0f, 5.0f}, 0.0f},
-        {{-20.0f, 1.0f, -40.0f}, {14.0f, 2.0f, 1.0f}, 0.0f},
-        {{20.0f, 1.0f, -30.0f}, {14.0f, 2.0f, 1.0f}, -30.0f},
-        {{0.0f, 1.0f, 0.0f}, {8.0f, 2.0f, 8.0f}, 45.0f},
-        {{-35.0f, 1.0f, 10.0f}, {5.0f, 2.0f, 5.0f}, 10.0f},
-        {{35.0f, 1.0f, 20.0f}, {5.0f, 2.0f, 5.0f}, 0.0f},
-        {{-10.0f, 1.0f, 50.0f}, {20.0f, 2.0f, 1.0f}, 15.0f},
-        {{25.0f, 1.0f, 60.0f}, {3.0f, 2.0f, 3.0f}, 0.0f},
-        {{-25.0f, 1.0f, 90.0f}, {3.0f, 2.0f, 3.0f}, 30.0f},
-        {{10.0f, 1.0f, 100.0f}, {12.0f, 2.0f, 1.0f}, -10.0f},
-        {{0.0f, 1.0f, 120.0f}, {2.0f, 2.0f, 2.0f}, 0.0f},
-        {{-40.0f, 1.0f, 125.0f}, {4.0f, 2.0f, 2.0f}, 0.0f},
-    };
     std::vector<GameObject*> obstacles;
-    for (const Box& box : boxes) {
+    for (const navtest::CourseBox& box : navtest::kCourseObstacles) {
         obstacles.push_back(course.AddBox(Kind::Obstacle, box.position, box.size, box.yaw));
     }
     // Clear of every obstacle and edge by more than the clearance and a voxel.
