@@ -18,6 +18,7 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/RegisterPhysicsComponents.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -43,6 +44,7 @@ void RegisterAllComponents() {
     platform::RegisterAudioComponents();
     platform::RegisterPhysicsComponents();
     platform::RegisterNavigationComponents();
+    platform::RegisterRenderComponents();
     game::RegisterGameComponents();
 }
 

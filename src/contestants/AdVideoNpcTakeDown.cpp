@@ -1,6 +1,6 @@
 #include "contestants/AdVideoNpcTakeDown.h"
 
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Fields.h"
@@ -38,7 +38,7 @@ void AdVideoNpcTakeDown::Die() {
         body->SetUseGravity(true);
         body->AddForce(5.0f * GetTransform().Up(), platform::ForceMode::Impulse);
     }
-    if (ParticleEffect* particle = bloodParticle.Get()) {
+    if (platform::ParticleEffect* particle = bloodParticle.Get()) {
         particle->Play();
     }
 }

@@ -7,12 +7,11 @@
 namespace platform {
 class Animator;
 class GameObject;
+class ParticleEffect;
 class Rigidbody;
 }  // namespace platform
 
 namespace game {
-
-class ParticleEffect;
 
 // A stand-alone figure for the developer commands: knocked down on demand
 // (Die, repeatable) or counted as a failed contestant (MakeMistake) without
@@ -26,7 +25,7 @@ public:
     // Carries a rigid body.
     platform::Ref<platform::GameObject> head;
     platform::Ref<platform::Animator> _animator;
-    platform::Ref<ParticleEffect> bloodParticle;
+    platform::Ref<platform::ParticleEffect> bloodParticle;
 
     void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;

@@ -3,7 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "contestants/MortNpc.h"
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "level/LevelTrace.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Fields.h"
@@ -273,7 +273,7 @@ void ContestantBase::TakeHit() {
     CountKill();
     _dead = true;
     LevelTrace::Npc(*this, "dead");
-    if (ParticleEffect* particle = deathParticle.Get()) {
+    if (platform::ParticleEffect* particle = deathParticle.Get()) {
         const platform::GameObject* head = playerHead.Get();
         particle->GetTransform().SetPosition(head != nullptr ? head->GetTransform().Position()
                                                              : GetTransform().Position());

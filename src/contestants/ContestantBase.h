@@ -14,6 +14,7 @@ class CharacterJoint;
 class Collider;
 class GameObject;
 class NavMeshAgent;
+class ParticleEffect;
 class Rigidbody;
 class SphereCollider;
 }  // namespace platform
@@ -21,7 +22,6 @@ class SphereCollider;
 namespace game {
 
 class MortNpc;
-class ParticleEffect;
 class SoundManager;
 
 // The steps shared by the race's contestants (the game's NpcController and the
@@ -47,7 +47,7 @@ public:
     float lateStopFailChance = 0.0f;
     // Carries the head's sphere collider; named "mixamorig:Head" in the figure.
     platform::Ref<platform::GameObject> playerHead;
-    platform::Ref<ParticleEffect> deathParticle;
+    platform::Ref<platform::ParticleEffect> deathParticle;
     platform::Ref<platform::NavMeshAgent> navMeshAgent;
 
     void DescribeFields(platform::FieldVisitor& fields) override;

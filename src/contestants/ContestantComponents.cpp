@@ -1,13 +1,9 @@
 #include "contestants/AdVideoNpcTakeDown.h"
 #include "contestants/FailScenario.h"
-#include "contestants/Gradient.h"
 #include "contestants/HealthBar.h"
 #include "contestants/MortNpc.h"
 #include "contestants/NpcController.h"
 #include "contestants/OldMan.h"
-#include "contestants/ParticleEffect.h"
-#include "contestants/SkinnedMesh.h"
-#include "contestants/Slider.h"
 #include "level/GameComponents.h"
 #include "platform/data/ComponentRegistry.h"
 
@@ -19,12 +15,8 @@ void RegisterContestantComponents() {
     registry.Register<FailScenario>();
     registry.Register<OldMan>();
     registry.Register<HealthBar>();
-    registry.Register<Slider>();
-    registry.Register<Gradient>();
     registry.Register<MortNpc>();
     registry.Register<AdVideoNpcTakeDown>();
-    registry.Register<ParticleEffect>();
-    registry.Register<SkinnedMesh>();
 }
 
 }  // namespace game

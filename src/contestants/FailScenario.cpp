@@ -1,6 +1,6 @@
 #include "contestants/FailScenario.h"
 
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
@@ -47,7 +47,7 @@ void FailScenario::EnableRagDoll(bool set) {
 
 void FailScenario::PlayParticle(bool set) {
     // Detached so the effect stays where the figure died while the body flies.
-    auto play = [](ParticleEffect* particle) {
+    auto play = [](platform::ParticleEffect* particle) {
         if (particle == nullptr) {
             return;
         }

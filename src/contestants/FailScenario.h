@@ -7,13 +7,13 @@
 
 namespace platform {
 class Animator;
+class ParticleEffect;
 class Rigidbody;
 }  // namespace platform
 
 namespace game {
 
 class GeneralManager;
-class ParticleEffect;
 
 // A figure that is neither contestant nor boss: a guard beside the course
 // (tag "Guard"; shooting it loses the level) or the figure that stands for the
@@ -25,8 +25,8 @@ public:
     FREEZESHOT_COMPONENT(FailScenario)
 
     float impactPower = 0.0f;
-    platform::Ref<ParticleEffect> deathParticle;
-    platform::Ref<ParticleEffect> bloodParticle;
+    platform::Ref<platform::ParticleEffect> deathParticle;
+    platform::Ref<platform::ParticleEffect> bloodParticle;
 
     void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;

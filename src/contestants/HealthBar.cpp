@@ -1,7 +1,7 @@
 #include "contestants/HealthBar.h"
 
-#include "contestants/Gradient.h"
-#include "contestants/Slider.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Slider.h"
 #include "platform/core/Fields.h"
 #include "platform/ui/Image.h"
 
@@ -14,7 +14,7 @@ void HealthBar::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void HealthBar::SetMaxHealth(float health) {
-    if (Slider* bar = slider.Get()) {
+    if (platform::Slider* bar = slider.Get()) {
         bar->SetMaxValue(health);
         bar->SetValue(health);
     }
@@ -24,7 +24,7 @@ void HealthBar::SetMaxHealth(float health) {
 }
 
 void HealthBar::SetHealth(float health) {
-    Slider* bar = slider.Get();
+    platform::Slider* bar = slider.Get();
     if (bar == nullptr) {
         return;
     }

@@ -4,13 +4,12 @@
 #include "platform/core/Ref.h"
 
 namespace platform {
+class Gradient;
 class Image;
-}
+class Slider;
+}  // namespace platform
 
 namespace game {
-
-class Gradient;
-class Slider;
 
 // The boss's health bar: the slider shows the health within its range, and
 // the fill takes the gradient's colour at the slider's normalised value.
@@ -18,8 +17,8 @@ class HealthBar final : public platform::Component {
 public:
     FREEZESHOT_COMPONENT(HealthBar)
 
-    platform::Ref<Slider> slider;
-    platform::Ref<Gradient> gradient;
+    platform::Ref<platform::Slider> slider;
+    platform::Ref<platform::Gradient> gradient;
     platform::Ref<platform::Image> fill;
 
     void DescribeFields(platform::FieldVisitor& fields) override;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "contestants/SkinnedMesh.h"
+#include "platform/render/components/SkinnedMeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Assets.h"
@@ -25,7 +25,7 @@ std::optional<platform::Material> LoadMaterial(platform::Engine& engine, const c
 }  // namespace
 
 void MortNpc::Awake() {
-    for (SkinnedMesh* mesh : GetGameObject().GetComponentsInChildren<SkinnedMesh>(true)) {
+    for (platform::SkinnedMeshRenderer* mesh : GetGameObject().GetComponentsInChildren<platform::SkinnedMeshRenderer>(true)) {
         _skinnedMeshRenderer.emplace_back(mesh);
     }
 }
@@ -37,7 +37,7 @@ void MortNpc::Start() {
 
 void MortNpc::MortifyNpc() {
     // A figure is built with two meshes; one with fewer keeps what it has.
-    SkinnedMesh* first = _skinnedMeshRenderer.empty() ? nullptr : _skinnedMeshRenderer[0].Get();
+    platform::SkinnedMeshRenderer* first = _skinnedMeshRenderer.empty() ? nullptr : _skinnedMeshRenderer[0].Get();
     if (first == nullptr) {
         return;
     }
@@ -51,7 +51,7 @@ void MortNpc::MortifyNpc() {
     }
     first->SetMaterials(list);
     if (_skinnedMeshRenderer.size() > 1) {
-        if (SkinnedMesh* second = _skinnedMeshRenderer[1].Get()) {
+        if (platform::SkinnedMeshRenderer* second = _skinnedMeshRenderer[1].Get()) {
             second->SetMaterials(list);
         }
     }

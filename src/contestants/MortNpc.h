@@ -7,9 +7,11 @@
 #include "platform/core/Ref.h"
 #include "platform/data/Resources.h"
 
-namespace game {
+namespace platform {
+class SkinnedMeshRenderer;
+}  // namespace platform
 
-class SkinnedMesh;
+namespace game {
 
 // The dead look of a contestant: its first two skinned meshes take the dead
 // skin material in every slot and the dead clothing material in the second.
@@ -31,7 +33,7 @@ public:
 private:
     std::optional<platform::Material> _mortSkinColor;
     std::optional<platform::Material> _mortClothingColor;
-    std::vector<platform::Ref<SkinnedMesh>> _skinnedMeshRenderer;
+    std::vector<platform::Ref<platform::SkinnedMeshRenderer>> _skinnedMeshRenderer;
 };
 
 }  // namespace game

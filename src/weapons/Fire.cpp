@@ -3,7 +3,7 @@
 #include "contestants/Boss.h"
 #include "contestants/FailScenario.h"
 #include "contestants/NpcController.h"
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"

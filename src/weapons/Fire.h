@@ -8,12 +8,12 @@
 namespace platform {
 class Camera;
 class GameObject;
+class ParticleEffect;
 }  // namespace platform
 
 namespace game {
 
 class Boss;
-class ParticleEffect;
 class UIManager;
 
 // Hit resolution: the one place that decides what a shot hit and what
@@ -59,7 +59,7 @@ public:
     bool CastAimRay(platform::RaycastHit& hit);
 
     // Set in the scene: the one blood effect, moved to each hit and played.
-    platform::Ref<ParticleEffect> bloodParticle;
+    platform::Ref<platform::ParticleEffect> bloodParticle;
 
 private:
     void CountShot();

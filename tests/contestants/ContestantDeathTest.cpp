@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "contestants/ContestantWorld.h"
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -65,7 +65,7 @@ TEST_P(KillRule, MarkedIsACorrectKillAnyOtherLosesTheLevel) {
     EXPECT_TRUE(world.InPlayerList(other));
     EXPECT_EQ(world.SoundPlays("Cash"), 1);
     EXPECT_FALSE(npc->navMeshAgent->Enabled());
-    game::ParticleEffect* particle = npc->deathParticle.Get();
+    platform::ParticleEffect* particle = npc->deathParticle.Get();
     EXPECT_TRUE(particle->IsPlaying());
     EXPECT_NEAR(glm::distance(particle->GetTransform().Position(), headAt), 0.0f, 1e-4f);
     // Rag-doll on: animation off, every body falls.

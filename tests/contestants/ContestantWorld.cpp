@@ -14,6 +14,7 @@
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/NavigationComponents.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RegisterPhysicsComponents.h"
 #include "platform/prefs/PrefsStore.h"
@@ -47,6 +48,7 @@ void RegisterEverything() {
         platform::RegisterCoreComponents();
         platform::RegisterPhysicsComponents();
         platform::RegisterNavigationComponents();
+        platform::RegisterRenderComponents();
         platform::RegisterAnimationComponents();
         platform::RegisterAudioComponents();
         platform::RegisterUiComponents();

@@ -5,8 +5,8 @@
 #include "contestants/AdVideoNpcTakeDown.h"
 #include "contestants/ContestantWorld.h"
 #include "contestants/MortNpc.h"
-#include "contestants/ParticleEffect.h"
-#include "contestants/SkinnedMesh.h"
+#include "platform/render/components/ParticleEffect.h"
+#include "platform/render/components/SkinnedMeshRenderer.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Assets.h"
@@ -45,8 +45,8 @@ TEST_P(DeadLook, BothMeshesTakeTheFirstMeshsSlotsInDeadMaterials) {
     platform::GameObject* figure = scene.CreateObject("Figure");
     scene.BeginBatch();
     auto* mort = figure->AddComponent<game::MortNpc>();
-    auto* first = scene.CreateObject("Body", figure)->AddComponent<game::SkinnedMesh>();
-    auto* second = scene.CreateObject("Shoes", figure)->AddComponent<game::SkinnedMesh>();
+    auto* first = scene.CreateObject("Body", figure)->AddComponent<platform::SkinnedMeshRenderer>();
+    auto* second = scene.CreateObject("Shoes", figure)->AddComponent<platform::SkinnedMeshRenderer>();
     first->materials = c.firstBefore;
     second->materials = {"shoes"};
     scene.EndBatch();
@@ -88,7 +88,7 @@ struct TakeDownFigure {
         platform::GameObject* blood = scene.CreateObject("Blood", root);
         figure->head = head;
         figure->_animator = animator;
-        figure->bloodParticle = blood->AddComponent<game::ParticleEffect>();
+        figure->bloodParticle = blood->AddComponent<platform::ParticleEffect>();
         scene.EndBatch();
     }
     platform::GameObject* root = nullptr;

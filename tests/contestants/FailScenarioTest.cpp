@@ -4,7 +4,7 @@
 
 #include "contestants/ContestantWorld.h"
 #include "contestants/FailScenario.h"
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,10 +15,10 @@ namespace {
 using platform::Vec3;
 
 // The particle effects leave the figure when they play, so go by the references.
-game::ParticleEffect* Death(platform::GameObject& figure) {
+platform::ParticleEffect* Death(platform::GameObject& figure) {
     return figure.GetComponent<game::FailScenario>()->deathParticle.Get();
 }
-game::ParticleEffect* Blood(platform::GameObject& figure) {
+platform::ParticleEffect* Blood(platform::GameObject& figure) {
     return figure.GetComponent<game::FailScenario>()->bloodParticle.Get();
 }
 
@@ -56,7 +56,7 @@ TEST_P(GuardPush, ShotCountsAKillLosesTheLevelAndThrowsTheFigure) {
     const Vec3 expected = c.unitPush * guard->impactPower / body->Mass();
     EXPECT_NEAR(glm::distance(body->Velocity(), expected), 0.0f, 1e-3f);
     // Death particle only: hit resolution plays its own blood.
-    game::ParticleEffect* death = Death(*figure);
+    platform::ParticleEffect* death = Death(*figure);
     EXPECT_TRUE(death->IsPlaying());
     EXPECT_TRUE(death->GetGameObject().ActiveSelf());
     EXPECT_EQ(death->GetTransform().Parent(), nullptr);

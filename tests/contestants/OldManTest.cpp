@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "contestants/ContestantWorld.h"
-#include "contestants/Gradient.h"
+#include "platform/ui/Gradient.h"
 #include "contestants/HealthBar.h"
 #include "contestants/OldMan.h"
-#include "contestants/Slider.h"
+#include "platform/ui/Slider.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -57,7 +57,7 @@ TEST(OldMan, RegistersHidesAndWaitsForTheBossPhase) {
     EXPECT_FALSE(boss->navMeshAgent->Enabled());
     EXPECT_FLOAT_EQ(boss->navMeshAgent->speed, boss->runSpeed);
     EXPECT_FLOAT_EQ(boss->Destination().z, 70.0f);
-    game::Slider* slider = boss->healthBar->slider.Get();
+    platform::Slider* slider = boss->healthBar->slider.Get();
     EXPECT_FLOAT_EQ(slider->maxValue, 120.0f);
     EXPECT_FLOAT_EQ(slider->Value(), 120.0f);
     ExpectColor(boss->healthBar->fill->Color(), boss->healthBar->gradient->Evaluate(1.0f));

@@ -22,6 +22,7 @@
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/NavigationComponents.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -46,6 +47,7 @@ void RegisterEverything() {
     platform::RegisterCoreComponents();
     platform::RegisterPhysicsComponents();
     platform::RegisterNavigationComponents();
+    platform::RegisterRenderComponents();
     platform::RegisterAnimationComponents();
     platform::RegisterAudioComponents();
     platform::RegisterUiComponents();

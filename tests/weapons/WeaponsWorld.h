@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contestants/Boss.h"
-#include "contestants/ParticleEffect.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
@@ -93,7 +93,7 @@ struct WeaponsWorld {
         platform::GameObject* fireObject = scene.CreateObject("Fire", player);
         fire = fireObject->AddComponent<game::Fire>();
         platform::GameObject* bloodObject = scene.CreateObject("Blood");
-        blood = bloodObject->AddComponent<game::ParticleEffect>();
+        blood = bloodObject->AddComponent<platform::ParticleEffect>();
         fire->bloodParticle = blood;
     }
 
@@ -242,7 +242,7 @@ struct WeaponsWorld {
     platform::GameObject* body = nullptr;
     platform::Camera* camera = nullptr;
     game::Fire* fire = nullptr;
-    game::ParticleEffect* blood = nullptr;
+    platform::ParticleEffect* blood = nullptr;
     game::MouseLook* look = nullptr;
     game::Scope* scope = nullptr;
 };

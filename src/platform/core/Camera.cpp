@@ -13,6 +13,8 @@ void Camera::DescribeFields(FieldVisitor& fields) {
     fields.Field("fieldOfView", fieldOfView);
     fields.Field("nearClip", nearClip);
     fields.Field("farClip", farClip);
+    fields.Field("depth", depth);
+    fields.Field("cullingMask", cullingMask);
 }
 
 float Camera::Aspect() const {

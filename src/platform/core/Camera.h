@@ -43,9 +43,20 @@ public:
 
     static Camera* Main(Scene& scene);
 
+    // Whether objects on `layer` (0..31) are drawn by this camera.
+    bool SeesLayer(int layer) const {
+        return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u) != 0;
+    }
+
     float fieldOfView = 60.0f;
     float nearClip = 0.1f;
     float farClip = 1000.0f;
+    // Drawing only: cameras draw in ascending depth, later ones over earlier
+    // ones. A camera that is not the first keeps the picture and clears only
+    // depth, so a gun model's own view is laid over the world.
+    int depth = 0;
+    // One bit per layer (bit 31 is the sign); -1, every layer, by default.
+    int cullingMask = -1;
 };
 
 }  // namespace platform

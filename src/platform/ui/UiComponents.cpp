@@ -4,7 +4,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ClickBinding.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
 
@@ -18,6 +20,8 @@ void RegisterUiComponents() {
     registry.Register<Image>();
     registry.Register<Button>();
     registry.Register<ClickBinding>();
+    registry.Register<Slider>();
+    registry.Register<Gradient>();
 }
 
 }  // namespace platform

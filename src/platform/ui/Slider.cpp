@@ -1,13 +1,13 @@
-#include "contestants/Slider.h"
+#include "platform/ui/Slider.h"
 
 #include <algorithm>
 
 #include "platform/core/Fields.h"
 #include "platform/ui/Image.h"
 
-namespace game {
+namespace platform {
 
-void Slider::DescribeFields(platform::FieldVisitor& fields) {
+void Slider::DescribeFields(FieldVisitor& fields) {
     fields.Field("minValue", minValue);
     fields.Field("maxValue", maxValue);
     fields.Field("value", value);
@@ -40,9 +40,9 @@ float Slider::NormalizedValue() const {
 }
 
 void Slider::Refresh() {
-    if (platform::Image* image = fillImage.Get()) {
+    if (Image* image = fillImage.Get()) {
         image->SetFillAmount(NormalizedValue());
     }
 }
 
-}  // namespace game
+}  // namespace platform

@@ -1,30 +1,30 @@
-#include "contestants/Gradient.h"
+#include "platform/ui/Gradient.h"
 
 #include <algorithm>
 
 #include "platform/core/Fields.h"
 
-namespace game {
+namespace platform {
 
-void Gradient::DescribeFields(platform::FieldVisitor& fields) {
+void Gradient::DescribeFields(FieldVisitor& fields) {
     fields.Field("times", times);
     fields.Field("colors", colors);
 }
 
-void Gradient::AddKey(float time, const platform::Vec4& color) {
+void Gradient::AddKey(float time, const Vec4& color) {
     times.push_back(time);
     colors.insert(colors.end(), {color.r, color.g, color.b, color.a});
 }
 
-platform::Vec4 Gradient::Evaluate(float t) const {
+Vec4 Gradient::Evaluate(float t) const {
     // A key without its four colour values (a short list in a data file) is
     // not a key.
     const std::size_t keys = std::min(times.size(), colors.size() / 4);
     auto colorAt = [this](std::size_t i) {
-        return platform::Vec4(colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]);
+        return Vec4(colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]);
     };
     if (keys == 0) {
-        return platform::Vec4(1.0f);
+        return Vec4(1.0f);
     }
     if (t <= times[0]) {
         return colorAt(0);
@@ -39,4 +39,4 @@ platform::Vec4 Gradient::Evaluate(float t) const {
     return colorAt(keys - 1);
 }
 
-}  // namespace game
+}  // namespace platform

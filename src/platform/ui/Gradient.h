@@ -5,23 +5,23 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
-namespace game {
+namespace platform {
 
 // A colour gradient over 0..1, blended linearly between its keys and held
 // flat before the first key and after the last. Keys are given as `times`
 // (ascending) and `colors`, four floats (r, g, b, a) per key, because data
 // files describe lists of plain numbers. Without keys it is white.
-class Gradient final : public platform::Component {
+class Gradient final : public Component {
 public:
     FREEZESHOT_COMPONENT(Gradient)
 
     std::vector<float> times;
     std::vector<float> colors;
 
-    void DescribeFields(platform::FieldVisitor& fields) override;
+    void DescribeFields(FieldVisitor& fields) override;
 
-    platform::Vec4 Evaluate(float t) const;
-    void AddKey(float time, const platform::Vec4& color);
+    Vec4 Evaluate(float t) const;
+    void AddKey(float time, const Vec4& color);
 };
 
-}  // namespace game
+}  // namespace platform

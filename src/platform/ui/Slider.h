@@ -4,24 +4,22 @@
 #include "platform/core/Ref.h"
 
 namespace platform {
-class Image;
-}
 
-namespace game {
+class Image;
 
 // A value bar: a value kept within [minValue, maxValue] and reported
 // normalised to 0..1. When a fill image is given, its fill amount follows
 // the normalised value, which is how the bar shows.
-class Slider final : public platform::Component {
+class Slider final : public Component {
 public:
     FREEZESHOT_COMPONENT(Slider)
 
     float minValue = 0.0f;
     float maxValue = 1.0f;
     float value = 0.0f;
-    platform::Ref<platform::Image> fillImage;
+    Ref<Image> fillImage;
 
-    void DescribeFields(platform::FieldVisitor& fields) override;
+    void DescribeFields(FieldVisitor& fields) override;
     void Awake() override;
 
     float Value() const { return value; }
@@ -37,4 +35,4 @@ private:
     void Refresh();
 };
 
-}  // namespace game
+}  // namespace platform

@@ -1,0 +1,19 @@
+#include "platform/render/components/RenderComponents.h"
+
+#include "platform/data/ComponentRegistry.h"
+#include "platform/render/components/Light.h"
+#include "platform/render/components/MeshRenderer.h"
+#include "platform/render/components/ParticleEffect.h"
+#include "platform/render/components/SkinnedMeshRenderer.h"
+
+namespace platform {
+
+void RegisterRenderComponents() {
+    auto& registry = ComponentRegistry::Instance();
+    registry.Register<MeshRenderer>();
+    registry.Register<SkinnedMeshRenderer>();
+    registry.Register<Light>();
+    registry.Register<ParticleEffect>();
+}
+
+}  // namespace platform

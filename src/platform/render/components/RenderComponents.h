@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+
+// Registers the look components (meshes, lights, particle effects) so data
+// files can create them; headless runs need them as much as windowed ones.
+void RegisterRenderComponents();
+
+}  // namespace platform
