@@ -18,10 +18,10 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/RegisterPhysicsComponents.h"
-#include "platform/render/components/RenderComponents.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenComponents.h"
 #include "platform/ui/UiComponents.h"
@@ -144,6 +144,13 @@ void StartScene(Engine& engine, int buildIndex) {
     if (!engine.Scenes().HasScene(buildIndex)) {
         throw UsageError("--start-scene " + std::to_string(buildIndex) + ": the build has scenes 0 to " +
                          std::to_string(engine.Scenes().SceneCount() - 1));
+    }
+    // The loading scene starts the outside services for the whole run; a run
+    // that skips it starts them here, or the level's analytics would go unsent.
+    if (buildIndex != 0) {
+        if (auto* services = engine.GetSystem<platform::Services>()) {
+            services->Analytics().Initialize();
+        }
     }
     try {
         engine.Scenes().LoadSceneNow(buildIndex);

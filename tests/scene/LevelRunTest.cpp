@@ -97,6 +97,9 @@ TEST_F(LevelRunTest, ShootingAContestantThatDidNotFailLosesTheLevel) {
     EXPECT_EQ(run.summary["state"], "GameEnd");
     EXPECT_EQ(run.summary["prefs"]["mistakesMade"], 1);
     EXPECT_EQ(run.summary["prefs"]["shotsFired"], 1);
+    // Starting in the game scene skips the loading scene, yet the level's
+    // analytics still go out.
+    EXPECT_GT(Find(run, {{"k", "progression"}, {"name", "1"}}, end), end);
 }
 
 TEST_F(LevelRunTest, ThreeEscapesLoseTheLevel) {
@@ -154,7 +157,7 @@ TEST_F(LevelRunTest, ASeededLevelWritesTheTraceItAlwaysHas) {
     for (unsigned char c : first.trace) {
         hash = (hash ^ c) * 1099511628211ull;
     }
-    EXPECT_EQ(hash, 14105310969983002446ull)
+    EXPECT_EQ(hash, 14075182733960933991ull)
         << "update the pinned hash only for an intended change of behaviour";
 }
 

@@ -67,6 +67,12 @@ public:
     AnalyticsService& Analytics() { return *_parts.analytics; }
     AttributionService& Attribution() { return *_parts.attribution; }
     HapticsService& Haptics() { return *_parts.haptics; }
+    // A windowed run wraps the local haptics in a device backend; the old
+    // service is handed to `wrap`, which returns its replacement.
+    template <typename Wrap>
+    void WrapHaptics(Wrap&& wrap) {
+        _parts.haptics = wrap(std::move(_parts.haptics));
+    }
     // The key, user id and unit ids the game passes to Ads().
     const AdSettings& AdConfig() const { return _parts.adConfig; }
 

@@ -1,0 +1,88 @@
+#include "platform/input/SdlInputBackend.h"
+
+#include <SDL_keyboard.h>
+#include <SDL_touch.h>
+
+#include "platform/input/Input.h"
+
+namespace platform {
+
+Vec2 SdlInputBackend::FromWindow(float x, float y, Vec2 windowSize, Vec2 drawableSize) const {
+    // High-density screens draw more pixels than the window has points.
+    const float sx = windowSize.x > 0.0f ? drawableSize.x / windowSize.x : 1.0f;
+    const float sy = windowSize.y > 0.0f ? drawableSize.y / windowSize.y : 1.0f;
+    return Vec2(x * sx, drawableSize.y - y * sy);
+}
+
+bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSize, Vec2 drawableSize) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // A touch screen also sends mouse events for its fingers; the
+            // finger events below already carry them.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+                return false;
+            }
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                input.PointerDown(FromWindow(static_cast<float>(event.button.x),
+                                             static_cast<float>(event.button.y), windowSize, drawableSize));
+            } else {
+                input.PointerUp();
+            }
+            return true;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || _fingerActive) {
+                return false;
+            }
+            input.PointerMove(FromWindow(static_cast<float>(event.motion.x),
+                                         static_cast<float>(event.motion.y), windowSize, drawableSize));
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const SDL_TouchFingerEvent& finger = event.tfinger;
+            // Finger positions are fractions of the window.
+            const Vec2 at(finger.x * drawableSize.x, (1.0f - finger.y) * drawableSize.y);
+            if (event.type == SDL_FINGERDOWN) {
+                if (_fingerActive) {
+                    return false;
+                }
+                _fingerActive = true;
+                _finger = finger.fingerId;
+                input.PointerDown(at);
+                return true;
+            }
+            if (!_fingerActive || finger.fingerId != _finger) {
+                return false;
+            }
+            if (event.type == SDL_FINGERMOTION) {
+                input.PointerMove(at);
+            } else {
+                input.PointerMove(at);
+                input.PointerUp();
+                _fingerActive = false;
+            }
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat != 0) {
+                return true;
+            }
+            const char* name = SDL_GetKeyName(event.key.keysym.sym);
+            if (name == nullptr || *name == '\0') {
+                return false;
+            }
+            if (event.type == SDL_KEYDOWN) {
+                input.KeyDown(name);
+            } else {
+                input.KeyUp(name);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform
