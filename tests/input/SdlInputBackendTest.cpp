@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputBackend.h"
+
+namespace {
+
+using platform::Vec2;
+
+// Events are built by hand: the backend only reads them, so no video
+// subsystem is needed.
+class SdlInputBackendTest : public ::testing::Test {
+protected:
+    void Feed(const SDL_Event& event) { backend.Handle(event, input, window, drawable); }
+    void Frame() { input.BeginFrame(engine); }
+
+    static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+            event.motion.which = which;
+        } else {
+            event.button.x = x;
+            event.button.y = y;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.which = which;
+        }
+        return event;
+    }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.fingerId = id;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        return event;
+    }
+    static SDL_Event Key(Uint32 type, SDL_Keycode key, int repeat = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        event.key.repeat = static_cast<Uint8>(repeat);
+        return event;
+    }
+
+    platform::Engine engine{1};
+    platform::Input input;
+    platform::SdlInputBackend backend;
+    // A window of 100 x 50 points drawn at twice the density.
+    Vec2 window{100, 50};
+    Vec2 drawable{200, 100};
+};
+
+TEST_F(SdlInputBackendTest, TheMouseIsThePrimaryPointerFromTheBottomLeftInDrawablePixels) {
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_EQ(input.MousePosition(), Vec2(20, 60));
+    ASSERT_EQ(input.TouchCount(), 1);
+
+    Feed(Mouse(SDL_MOUSEMOTION, 15, 20));
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).deltaPosition, Vec2(10, 0));
+
+    Feed(Mouse(SDL_MOUSEBUTTONUP, 15, 20));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+}
+
+TEST_F(SdlInputBackendTest, AFingerDrivesThePointerAndItsMouseEchoIsIgnored) {
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 99, 0, SDL_TOUCH_MOUSEID));
+    Feed(Mouse(SDL_MOUSEMOTION, 99, 0, SDL_TOUCH_MOUSEID));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_EQ(input.MousePosition(), Vec2(100, 75));
+
+    // A second finger neither moves nor lifts the pointer.
+    Feed(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));
+    Feed(Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f));
+    Feed(Finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_EQ(input.MousePosition(), Vec2(100, 75));
+
+    Feed(Finger(SDL_FINGERUP, 7, 0.25f, 0.25f));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.MousePosition(), Vec2(50, 75));
+}
+
+TEST_F(SdlInputBackendTest, KeysGoInUnderSdlNamesAndRepeatsAreNotNewPresses) {
+    Feed(Key(SDL_KEYDOWN, SDLK_s));
+    Frame();
+    EXPECT_TRUE(input.GetKeyDown("S"));
+    Feed(Key(SDL_KEYDOWN, SDLK_s, 1));
+    Frame();
+    EXPECT_FALSE(input.GetKeyDown("S"));
+    EXPECT_TRUE(input.GetKey("S"));
+    Feed(Key(SDL_KEYUP, SDLK_s));
+    Feed(Key(SDL_KEYDOWN, SDLK_F11));
+    Frame();
+    EXPECT_TRUE(input.GetKeyUp("S"));
+    EXPECT_TRUE(input.GetKeyDown("F11"));
+}
+
+}  // namespace
