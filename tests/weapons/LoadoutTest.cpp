@@ -12,6 +12,7 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/data/Assets.h"
 #include "platform/data/CoreComponents.h"
+#include "platform/render/components/RenderComponents.h"
 #include "support/TempDir.h"
 #include "weapons/Gun.h"
 #include "weapons/Punisher.h"
@@ -279,6 +280,7 @@ TEST(Loadout, OutsidePlayTheGunInHandIsNotDriven) {
 TEST(Loadout, TheGunTemplatesCarryOneGunEachAndMakeTheBossFightSeveralHits) {
     platform::RegisterCoreComponents();
     platform::RegisterAnimationComponents();
+    platform::RegisterRenderComponents();
     game::RegisterGameComponents();
     const std::filesystem::path root = FREEZESHOT_SOURCE_ASSETS;
     const json boss = json::parse(std::ifstream(root / "templates" / "Boss.json"));
