@@ -33,6 +33,8 @@ void AddCommon(CLI::App& cmd, Options& o) {
 void AddAutomation(CLI::App& cmd, Options& o) {
     cmd.add_option("--seconds", o.seconds, "Stop after this much game time");
     cmd.add_option("--script", o.scriptFile, "Timed input, JSON lines");
+    cmd.add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game)");
+    cmd.add_option("--trace", o.traceFile, "Write the event trace here (- for standard output)");
 }
 
 }  // namespace
@@ -78,8 +80,6 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     sim->add_option("--levels", o.levels, "Stop once this many levels have been played");
     sim->add_option("--dt", o.dt, "Fixed step in seconds (default 1/60)");
     sim->add_option("--screen", screen, "Screen size WxH (default 1280x720)");
-    sim->add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game)");
-    sim->add_option("--trace", o.traceFile, "Write the event trace here (- for standard output)");
     sim->add_option("--summary", o.summaryFile, "Write the end-of-run summary here (- for standard output)");
     AddCommon(*sim, o);
     AddCommon(cli, o);

@@ -1,6 +1,7 @@
 #include "app/Runtime.h"
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 
 #include "level/GameComponents.h"
@@ -91,6 +92,17 @@ void CheckOverrides(const platform::ComponentOverrides& overrides) {
 }
 
 }  // namespace
+
+std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what) {
+    if (name == "-") {
+        return nullptr;
+    }
+    auto file = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
+    if (!*file) {
+        throw UsageError(std::string(what) + " " + name + ": cannot be written");
+    }
+    return file;
+}
 
 std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless) {
     RegisterAllComponents();

@@ -19,6 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An output file named on the command line: null for "-" (standard output),
+// else the file, created empty. Throws UsageError naming `what` (the option).
+std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what);
+
 // Registers every component type of the platform and the game (once).
 void RegisterAllComponents();
 

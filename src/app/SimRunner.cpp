@@ -15,18 +15,6 @@
 namespace app {
 namespace {
 
-// "-" is standard output; anything else a file we create.
-std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what) {
-    if (name == "-") {
-        return nullptr;
-    }
-    auto file = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
-    if (!*file) {
-        throw UsageError(std::string(what) + " " + name + ": cannot be written");
-    }
-    return file;
-}
-
 // A level is one load of the game scene; --levels N stops when the N-th has
 // given way to the next load (or to another scene).
 class LevelCounter {

@@ -1,6 +1,9 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#ifdef FREEZESHOT_HAS_WINDOW
+#include "app/PlayRunner.h"
+#endif
 #include "app/SimRunner.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/PrefsCommand.h"
@@ -24,10 +27,13 @@ int main(int argc, char** argv) {
             return app::RunSim(options, argv[0], std::cerr);
         case app::Mode::Play:
         case app::Mode::Help:
-            std::cerr
-                << "freezeshot: this build has no window yet; run the game headless with `freezeshot sim "
-                   "--seconds 30 --trace -`\n";
+#ifdef FREEZESHOT_HAS_WINDOW
+            return app::RunPlay(options, argv[0], std::cerr);
+#else
+            std::cerr << "freezeshot: this build has no window (it was built without OpenGL); run the game "
+                         "headless with `freezeshot sim --seconds 30 --trace -`\n";
             return 2;
+#endif
     }
     return 1;
 }

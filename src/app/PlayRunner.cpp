@@ -1,0 +1,184 @@
+#include "app/PlayRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Runtime.h"
+#include "app/ScriptHooks.h"
+#include "app/ScriptPlayer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
+#include "platform/core/Scene.h"
+#include "platform/data/Assets.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputBackend.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/ui/CanvasRenderer.h"
+#include "platform/services/SdlHapticsService.h"
+#include "platform/services/Services.h"
+
+namespace app {
+namespace {
+
+struct ScreenshotRequest {
+    double time = 0.0;
+    std::string file;
+};
+
+// "T:FILE", checked for shape by the command line; T must be a time.
+std::vector<ScreenshotRequest> ParseScreenshots(const std::vector<std::string>& specs) {
+    std::vector<ScreenshotRequest> shots;
+    for (const std::string& spec : specs) {
+        const auto colon = spec.find(':');
+        char* end = nullptr;
+        const std::string time = spec.substr(0, colon);
+        const double seconds = std::strtod(time.c_str(), &end);
+        if (end == time.c_str() || *end != '\0' || !(seconds >= 0.0)) {
+            throw UsageError("--screenshot " + spec + ": '" + time + "' is not a game time in seconds");
+        }
+        shots.push_back({seconds, spec.substr(colon + 1)});
+    }
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
+    return shots;
+}
+
+bool HasDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (driver != nullptr && *driver != '\0') || std::getenv("DISPLAY") != nullptr ||
+           std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+constexpr const char* kNoWindowAdvice =
+    "; play headless with `freezeshot sim --seconds 30 --trace -`, or set SDL_VIDEODRIVER=offscreen to "
+    "render without a screen";
+
+}  // namespace
+
+int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
+    if (!HasDisplay()) {
+        err << "freezeshot: no display to open a window on" << kNoWindowAdvice << '\n';
+        return 2;
+    }
+    try {
+        std::vector<ScreenshotRequest> shots = ParseScreenshots(options.screenshots);
+        platform::WindowSettings settings;
+        if (options.windowSize) {
+            settings.width = options.windowSize->width;
+            settings.height = options.windowSize->height;
+        }
+        settings.fullscreen = options.fullscreen;
+        settings.vsync = options.vsync;
+        std::string error;
+        std::unique_ptr<platform::Window> window = platform::Window::Create(settings, error);
+        if (!window) {
+            err << "freezeshot: cannot open a window (" << error << ")" << kNoWindowAdvice << '\n';
+            return 2;
+        }
+        // Controllers are only for rumble; a system without them plays on.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+        std::unique_ptr<platform::Engine> engine = BuildEngine(options, argv0, false);
+        std::unique_ptr<std::ostream> traceFile;
+        if (!options.traceFile.empty()) {
+            traceFile = OpenOutput(options.traceFile, "--trace");
+            engine->GetTrace().SetSink(traceFile ? traceFile.get() : &std::cout);
+        }
+        engine->SetScreenSize(window->Size());
+        if (auto* services = engine->GetSystem<platform::Services>()) {
+            services->WrapHaptics([](std::unique_ptr<platform::HapticsService> local) {
+                return std::make_unique<platform::SdlHapticsService>(std::move(local));
+            });
+        }
+        if (!options.scriptFile.empty()) {
+            engine->AddSystem(std::make_unique<ScriptPlayer>(ScriptPlayer::Load(options.scriptFile),
+                                                             MakeScriptHooks(), options.scriptFile));
+        }
+        auto* assets = engine->GetSystem<platform::Assets>();
+        auto* input = engine->GetSystem<platform::Input>();
+        platform::SceneRenderer sceneRenderer;
+        platform::CanvasRenderer canvasRenderer;
+        platform::SdlInputBackend inputBackend;
+
+        StartScene(*engine, options.startScene);
+        engine->GetTrace().Flush();
+
+        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+        Uint64 last = SDL_GetPerformanceCounter();
+        size_t nextShot = 0;
+        bool quit = false;
+        while (!quit) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event) != 0) {
+                if (event.type == SDL_QUIT) {
+                    quit = true;
+                } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
+                           event.key.repeat == 0) {
+                    window->ToggleFullscreen();
+                }
+                inputBackend.Handle(event, *input, window->WindowSize(), window->Size());
+            }
+            // The window's size is the screen the game lays out and aims in.
+            engine->SetScreenSize(window->Size());
+
+            const Uint64 now = SDL_GetPerformanceCounter();
+            double dt = static_cast<double>(now - last) / static_cast<double>(ticksPerSecond);
+            last = now;
+            // A stall (a dragged window, a debugger) must not become one huge
+            // step that throws the rag-dolls through the ground.
+            dt = std::clamp(dt, 1e-4, 0.1);
+            engine->Frame(dt);
+
+            const platform::Vec2 size = window->Size();
+            sceneRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
+            canvasRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
+            const double gameTime = engine->GetTime().GameTime();
+            while (nextShot < shots.size() && gameTime + 1e-9 >= shots[nextShot].time) {
+                std::string why;
+                if (!window->SavePng(shots[nextShot].file, &why)) {
+                    engine->GetLog().Error("Screenshot " + shots[nextShot].file + ": " + why);
+                }
+                ++nextShot;
+            }
+            window->Swap();
+
+            if (options.seconds && gameTime + 1e-9 >= *options.seconds) {
+                quit = true;
+            }
+            // The game asks for a frame rate; without vsync to hold it, wait
+            // out the rest of the frame, unless measuring (--no-vsync).
+            const int target = engine->GetTime().TargetFrameRate();
+            if (options.vsync && target > 0) {
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                                     static_cast<double>(ticksPerSecond);
+                const double wait = 1.0 / target - spent;
+                if (wait > 0.001) {
+                    SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+                }
+            }
+        }
+        engine->GetTrace().Flush();
+        return 0;
+    } catch (const UsageError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const ScriptError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const platform::DataError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "freezeshot: internal failure: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace app
