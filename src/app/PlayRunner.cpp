@@ -12,6 +12,8 @@
 #include "app/Runtime.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
+#include "platform/audio/SdlAudioBackend.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
@@ -85,7 +87,10 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
         // Controllers are only for rumble; a system without them plays on.
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-        std::unique_ptr<platform::Engine> engine = BuildEngine(options, argv0, false);
+        std::unique_ptr<platform::Engine> engine = BuildEngine(
+            options, argv0, false, [](platform::Engine& engine, const platform::SoundBank& sounds) {
+                return platform::SdlAudioBackend::Create(engine.GetLog(), sounds);
+            });
         std::unique_ptr<std::ostream> traceFile;
         if (!options.traceFile.empty()) {
             traceFile = OpenOutput(options.traceFile, "--trace");

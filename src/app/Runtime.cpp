@@ -8,6 +8,7 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
@@ -104,7 +105,8 @@ std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* wh
     return file;
 }
 
-std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless) {
+std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
+                                    const AudioBackendFactory& makeAudioBackend) {
     RegisterAllComponents();
     std::uint64_t seed = 1;
     if (options.seed) {
@@ -129,13 +131,18 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     engine->SetPrefs(OpenPrefs(options, *engine));
     engine->AddSystem(std::make_unique<platform::Input>());
     engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
-    engine->AddSystem(std::make_unique<platform::AudioSystem>(*engine));
     engine->AddSystem(std::make_unique<platform::NavigationSystem>());
     engine->AddSystem(std::make_unique<platform::PhysicsSystem>());
     auto* assets = engine->AddSystem(
         std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
     try {
         assets->RegisterScenes(*engine);
+        // Clip lengths come from the recipes in both modes, so a one-shot ends
+        // on the same frame with sound or without.
+        const platform::SoundBank sounds(assets->GetResources().AssetsDir() / "sounds");
+        auto* audio = engine->AddSystem(std::make_unique<platform::AudioSystem>(
+            *engine, makeAudioBackend ? makeAudioBackend(*engine, sounds) : nullptr));
+        sounds.FillLengths(audio->Clips());
         // Analytics and attribution keep their events beside the saved progress.
         const auto prefsFile = PrefsFile(options);
         std::optional<std::filesystem::path> dataFolder;

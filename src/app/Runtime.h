@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -7,8 +8,10 @@
 #include "app/CommandLine.h"
 
 namespace platform {
+class AudioBackend;
 class Engine;
-}
+class SoundBank;
+}  // namespace platform
 
 namespace app {
 
@@ -26,10 +29,16 @@ std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* wh
 // Registers every component type of the platform and the game (once).
 void RegisterAllComponents();
 
+// The sound device of a windowed run, made from the game's clip recipes;
+// null (or no factory) plays silently.
+using AudioBackendFactory =
+    std::function<std::unique_ptr<platform::AudioBackend>(platform::Engine&, const platform::SoundBank&)>;
+
 // The engine with every headless service: input, assets and scenes, the
 // prefs store, the --set overrides, physics, navigation, audio, services.
 // The windowed run adds its backends on top. Throws UsageError.
-std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless);
+std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
+                                              const AudioBackendFactory& makeAudioBackend = {});
 
 // Starts the first scene (throws UsageError for a bad scene number or file).
 void StartScene(platform::Engine& engine, int buildIndex);

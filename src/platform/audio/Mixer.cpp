@@ -144,8 +144,8 @@ bool Mixer::IsPlaying(VoiceId voice) const {
 
 int Mixer::PlayingCount() const {
     std::lock_guard lock(_mutex);
-    return static_cast<int>(
-        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.id != 0 && !v.stopping; }));
+    return static_cast<int>(std::count_if(_voices.begin(), _voices.end(),
+                                          [](const Voice& v) { return v.id != 0 && !v.stopping; }));
 }
 
 float Mixer::DeclickSeconds() const {
@@ -175,7 +175,8 @@ void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<std::size_t>(frames) * kChannels, 0.0f);
     std::lock_guard lock(_mutex);
     // A full-scale change takes DeclickSeconds.
-    const float ramp = _declickSeconds > 0.0f ? 1.0f / (_declickSeconds * static_cast<float>(_sampleRate)) : 4.0f;
+    const float ramp =
+        _declickSeconds > 0.0f ? 1.0f / (_declickSeconds * static_cast<float>(_sampleRate)) : 4.0f;
     for (Voice& v : _voices) {
         if (v.id != 0) {
             MixVoice(v, out, frames, ramp);
