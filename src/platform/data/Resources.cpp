@@ -94,6 +94,12 @@ std::optional<Material> Resources::LoadMaterial(const std::string& name) const {
     } catch (const nlohmann::json::exception& e) {
         throw DataError(file->string(), "/color", std::string("expected [r, g, b(, a)]: ") + e.what());
     }
+    if (document.contains("emission")) {
+        if (!document.at("emission").is_number()) {
+            throw DataError(file->string(), "/emission", "expected a number from 0 to 1");
+        }
+        material.emission = document.at("emission").get<float>();
+    }
     return material;
 }
 

@@ -23,6 +23,8 @@ struct Material {
     std::string name;
     Vec4 color{1.0f};
     float shininess = 0.2f;
+    // 0..1: how much of its colour it shows unlit (signs, lamps, lenses).
+    float emission = 0.0f;
 };
 
 // A picture by name: a PNG under assets/pictures/, or a picture the renderer

@@ -13,7 +13,8 @@ namespace platform {
 // the primitive's full extent along x, y and z (a capsule or cylinder is
 // size.x wide and size.y tall; a plane lies in x-z); `offset` and `rotation`
 // (Euler degrees) place it relative to the object. Parts of a model are
-// placed in the object's frame and take their slot's material.
+// placed in the object's frame and take their slot's material; for a model,
+// `size` scales it as a whole (1, 1, 1 draws it as modelled).
 class MeshRenderer final : public Renderer {
 public:
     FREEZESHOT_COMPONENT(MeshRenderer)

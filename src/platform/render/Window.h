@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/render/Screenshot.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowSettings {
+    std::string title = "Freezeshot";
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    bool fullscreen = false;
+    // For tests and benchmarks: the window exists (and draws) but is not shown.
+    bool hidden = false;
+};
+
+// The game's window and its OpenGL 3.3 core context (GL calls go through
+// epoxy). One per program; the context is current on the creating thread.
+// SDL's video subsystem is started here and stopped when the window goes,
+// so input backends may use SDL events while it lives.
+class Window {
+public:
+    // Null, with the reason in `error`, when there is no display to open a
+    // window on or no OpenGL 3.3 core context to be had.
+    static std::unique_ptr<Window> Create(const WindowSettings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* SdlWindow() const { return _window; }
+
+    // The drawable size in pixels: what the renderer draws and the engine's
+    // screen size. It differs from WindowSize() on high-density screens.
+    Vec2 Size() const;
+    // In the window system's units, as SDL reports mouse positions.
+    Vec2 WindowSize() const;
+
+    // False when the driver refuses (the setting stays as it was).
+    bool SetVsync(bool on);
+    bool Vsync() const { return _vsync; }
+    // Desktop fullscreen and back; the drawable size changes with it.
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+    void SetTitle(const std::string& title);
+
+    void Swap();
+    // The back buffer as drawn so far (call before Swap), rows bottom-up.
+    Screenshot ReadPixels() const;
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+
+private:
+    Window(SDL_Window* window, void* context);
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _vsync = false;
+};
+
+}  // namespace platform

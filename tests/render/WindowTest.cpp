@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "GlTestWindow.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+namespace {
+
+std::uint32_t BigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+}
+
+TEST(WindowTest, ReadsBackWhatWasDrawnBottomUpAndWritesItAsPng) {
+    REQUIRE_GL();
+    Window& window = *render_test::GlTestWindow::Get().Window();
+    const Vec2 size = window.Size();
+    ASSERT_EQ(size, Vec2(render_test::GlTestWindow::kWidth, render_test::GlTestWindow::kHeight));
+    // Bottom half red, top half blue.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, static_cast<int>(size.x), static_cast<int>(size.y) / 2);
+    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    const Screenshot shot = window.ReadPixels();
+    ASSERT_EQ(shot.Width(), static_cast<int>(size.x));
+    ASSERT_EQ(shot.Height(), static_cast<int>(size.y));
+    // Row 0 is the bottom; the window is opaque whatever alpha was drawn.
+    EXPECT_EQ(shot.Pixel(3, 2), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(shot.Pixel(3, shot.Height() - 2), glm::u8vec4(0, 0, 255, 255));
+    EXPECT_EQ(shot.Pixel(-1, 0), glm::u8vec4(0));
+    EXPECT_EQ(shot.Pixel(0, shot.Height()), glm::u8vec4(0));
+
+    testing_support::TempDir dir;
+    const std::string file = (dir.Path() / "shot.png").string();
+    std::string error;
+    ASSERT_TRUE(window.SavePng(file, &error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(std::vector<unsigned char>(png.begin(), png.begin() + 8),
+              (std::vector<unsigned char>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    EXPECT_EQ(BigEndian(png, 16), static_cast<std::uint32_t>(shot.Width()));
+    EXPECT_EQ(BigEndian(png, 20), static_cast<std::uint32_t>(shot.Height()));
+
+    EXPECT_FALSE(window.SavePng((dir.Path() / "no" / "such" / "dir.png").string(), &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(Screenshot().SavePng(file, &error));
+}
+
+TEST(WindowTest, VsyncCanBeTurnedOffAndOn) {
+    REQUIRE_GL();
+    Window& window = *render_test::GlTestWindow::Get().Window();
+    // The driver may refuse; what it reports must then stay as it was.
+    const bool before = window.Vsync();
+    if (window.SetVsync(!before)) {
+        EXPECT_EQ(window.Vsync(), !before);
+    } else {
+        EXPECT_EQ(window.Vsync(), before);
+    }
+    window.SetVsync(false);
+}
+
+}  // namespace
