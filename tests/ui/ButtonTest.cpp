@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,12 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/ObjectBuilder.h"
 #include "platform/data/Resources.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickBinding.h"
 #include "platform/ui/OperationRegistry.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiPointerSystem.h"
 #include "platform/ui/UiRaycast.h"
 #include "platform/ui/Widget.h"
 
@@ -116,6 +120,44 @@ TEST_F(ButtonTest, NothingRunsUnlessTheButtonIsInteractableEnabledAndShown) {
     EXPECT_FALSE(button->Click());
     EXPECT_EQ(UiPressAt(scene, {400.0f, 300.0f}).hit, nullptr);
     EXPECT_TRUE(board->calls.empty());
+}
+
+TEST_F(ButtonTest, ThePressShowsWhileTheFingerStaysOnTheButton) {
+    Load(kMenu);
+    auto* input = engine.AddSystem(std::make_unique<Input>());
+    engine.AddSystem(std::make_unique<UiPointerSystem>());
+    engine.GetTrace().SetCapture(true);
+    auto* board = scene.Find("Managers")->GetComponent<Switchboard>();
+    const auto* button = scene.Find("PlayButton")->GetComponent<Button>();
+    const Vec2 on{400.0f, 300.0f};
+    const Vec2 off{20.0f, 20.0f};
+    struct Step {
+        const char* what;
+        std::function<void()> feed;
+        bool pressed;
+        std::size_t calls;
+    };
+    const std::vector<Step> steps = {
+        {"down on the button", [&] { input->PointerDown(on); }, true, 0},
+        {"held there", [] {}, true, 0},
+        {"dragged off", [&] { input->PointerMove(off); }, false, 0},
+        {"dragged back", [&] { input->PointerMove(on); }, true, 0},
+        {"released on it", [&] { input->PointerUp(); }, false, 2},
+        {"down beside it", [&] { input->PointerDown(off); }, false, 2},
+        {"dragged onto it", [&] { input->PointerMove(on); }, false, 2},
+        {"released there", [&] { input->PointerUp(); }, false, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.feed();
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(button->Pressed(), step.pressed);
+        EXPECT_EQ(board->calls.size(), step.calls);
+    }
+    // The look is not behaviour: nothing of it reaches the trace.
+    for (const std::string& line : engine.GetTrace().Captured()) {
+        EXPECT_EQ(line.find("ressed"), std::string::npos) << line;
+    }
 }
 
 TEST_F(ButtonTest, WidgetInFrontSwallowsTheTap) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ObjectBuilder.h"
 #include "platform/data/Resources.h"
@@ -75,6 +76,37 @@ TEST_F(GraphicTest, FillAmountFromDataIsClampedToo) {
     EXPECT_EQ(scene.Find("Over")->GetComponent<Image>()->FillAmount(), 1.0f);
     EXPECT_EQ(scene.Find("Over")->GetComponent<Image>()->Picture(), "bar");
     EXPECT_EQ(scene.Find("Under")->GetComponent<Image>()->FillAmount(), 0.0f);
+}
+
+TEST_F(GraphicTest, FillMethodAndAlignmentReadFromDataByName) {
+    Resources resources("/nonexistent");
+    ObjectBuilder(scene, resources)
+        .LoadScene(nlohmann::json::parse(R"({"format": 1, "objects": [
+            {"name": "Cover", "components": [{"type": "Image", "fields": {
+                "fillMethod": "Vertical", "fillOrigin": 1, "fillClockwise": false}}]},
+            {"name": "Plain", "components": [{"type": "Image"}, {"type": "Text"}]},
+            {"name": "Score", "components": [{"type": "Text", "fields": {"alignment": "Right"}}]}]})"),
+                   "hud.json");
+    const Image* cover = scene.Find("Cover")->GetComponent<Image>();
+    EXPECT_EQ(cover->fillMethod, Image::FillMethod::Vertical);
+    EXPECT_EQ(cover->fillOrigin, 1);
+    EXPECT_FALSE(cover->fillClockwise);
+    const Image* plain = scene.Find("Plain")->GetComponent<Image>();
+    EXPECT_EQ(plain->fillMethod, Image::FillMethod::Horizontal);
+    EXPECT_EQ(plain->fillOrigin, 0);
+    EXPECT_TRUE(plain->fillClockwise);
+    EXPECT_EQ(scene.Find("Plain")->GetComponent<Text>()->GetAlignment(), Text::Alignment::Center);
+    EXPECT_EQ(scene.Find("Score")->GetComponent<Text>()->GetAlignment(), Text::Alignment::Right);
+
+    try {
+        ObjectBuilder(scene, resources)
+            .LoadScene(nlohmann::json::parse(R"({"format": 1, "objects": [
+                {"name": "Bad", "components": [{"type": "Image", "fields": {"fillMethod": "Diagonal"}}]}]})"),
+                       "bad.json");
+        FAIL() << "an unknown fill method was taken";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Horizontal, Vertical, Radial"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(GraphicTest, EverySetTextIsTracedWithTheWidgetName) {

@@ -23,6 +23,12 @@ public:
     bool Interactable() const { return interactable; }
     void SetInteractable(bool value) { interactable = value; }
 
+    // The pointer went down on this button and is still down over it: the
+    // renderer's pressed look. Fed by UiPointerSystem; it decides nothing
+    // (a click is still the press and release on the button).
+    bool Pressed() const { return _pressed; }
+    void SetPressed(bool value) { _pressed = value; }
+
     // Runs every binding in order, if the button is interactable, enabled and
     // shown; false (and nothing run) otherwise. A binding may hide or destroy
     // the button, or the objects of later bindings; those then run or are
@@ -36,6 +42,9 @@ public:
     std::vector<ClickBinding*> Bindings() const;
 
     bool interactable = true;
+
+private:
+    bool _pressed = false;
 };
 
 }  // namespace platform

@@ -6,10 +6,18 @@
 
 namespace platform {
 
+const EnumNames& Image::FillMethodNames() {
+    static const EnumNames names{{"Horizontal", "Vertical", "Radial"}};
+    return names;
+}
+
 void Image::DescribeFields(FieldVisitor& fields) {
     Graphic::DescribeFields(fields);
     fields.Field("picture", picture);
     fields.Field("fillAmount", _fillAmount);
+    fields.Field("fillMethod", fillMethod, FillMethodNames());
+    fields.Field("fillOrigin", fillOrigin);
+    fields.Field("fillClockwise", fillClockwise);
 }
 
 void Image::Awake() {

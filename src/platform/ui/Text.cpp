@@ -5,10 +5,16 @@
 
 namespace platform {
 
+const EnumNames& Text::AlignmentNames() {
+    static const EnumNames names{{"Center", "Left", "Right"}};
+    return names;
+}
+
 void Text::DescribeFields(FieldVisitor& fields) {
     Graphic::DescribeFields(fields);
     fields.Field("text", text);
     fields.Field("fontSize", fontSize);
+    fields.Field("alignment", alignment, AlignmentNames());
 }
 
 void Text::SetText(std::string value) {

@@ -14,14 +14,25 @@ void UiPointerSystem::BeginFrame(Engine& engine) {
     }
     Scene& scene = engine.ActiveScene();
     if (input->GetMouseButtonDown(0)) {
+        if (Button* previous = _pressed.Get()) {
+            previous->SetPressed(false);
+        }
         _pressed = UiTargetAt(scene, input->MousePosition()).button;
     }
     if (input->GetMouseButtonUp(0)) {
         Button* pressed = _pressed.Get();
         _pressed.Reset();
-        if (pressed != nullptr && UiTargetAt(scene, input->MousePosition()).button == pressed) {
-            pressed->Click();
+        if (pressed != nullptr) {
+            pressed->SetPressed(false);
+            if (UiTargetAt(scene, input->MousePosition()).button == pressed) {
+                pressed->Click();
+            }
         }
+    } else if (Button* pressed = _pressed.Get()) {
+        // Only a press that began on a button looks again, so holding the
+        // pointer down on the view costs nothing here.
+        pressed->SetPressed(input->GetMouseButton(0) &&
+                            UiTargetAt(scene, input->MousePosition()).button == pressed);
     }
 }
 
