@@ -47,7 +47,6 @@ void BM_PlayFrame(benchmark::State& state) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }
-    const double windowMb = MemoryMb("VmRSS:");
     app::Options options;
     options.prefsPath = ":memory:";
     options.assetsDir = FREEZESHOT_BENCH_ASSETS;
@@ -61,7 +60,6 @@ void BM_PlayFrame(benchmark::State& state) {
     while (game::GeneralManager::Instance->CurrentState() != game::GameState::Play) {
         engine->Frame(kStep);
     }
-    const double gameMb = MemoryMb("VmRSS:");
     auto& resources = platform::Assets::Of(*engine).GetResources();
     platform::SceneRenderer scene;
     platform::CanvasRenderer canvas;
@@ -75,9 +73,6 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["rss_mb"] = MemoryMb("VmRSS:");
-    // What the window and GL driver take, and what the game scene adds before drawing.
-    state.counters["window_mb"] = windowMb;
-    state.counters["game_mb"] = gameMb - windowMb;
     state.counters["peak_rss_mb"] = MemoryMb("VmHWM:");
     state.counters["alive"] = game::GeneralManager::Instance ? game::GeneralManager::Instance->numOfAlive : 0;
 }
