@@ -69,7 +69,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
         err << "freezeshot: no display to open a window on" << kNoWindowAdvice << '\n';
         return 2;
     }
-    try {
+    return ExitStatusOf(err, [&]() -> int {
         std::vector<ScreenshotRequest> shots = ParseScreenshots(options.screenshots);
         platform::WindowSettings settings;
         if (options.windowSize) {
@@ -171,19 +171,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
         }
         engine->GetTrace().Flush();
         return 0;
-    } catch (const UsageError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const ScriptError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const platform::DataError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const std::exception& e) {
-        err << "freezeshot: internal failure: " << e.what() << '\n';
-        return 1;
-    }
+    });
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/ScriptPlayer.h"
 #include "level/GameComponents.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
@@ -93,6 +94,24 @@ void CheckOverrides(const platform::ComponentOverrides& overrides) {
 }
 
 }  // namespace
+
+int ExitStatusOf(std::ostream& err, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const ScriptError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const platform::DataError& e) {
+        err << "freezeshot: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "freezeshot: internal failure: " << e.what() << '\n';
+        return 1;
+    }
+}
 
 std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what) {
     if (name == "-") {

@@ -26,6 +26,11 @@ public:
 // else the file, created empty. Throws UsageError naming `what` (the option).
 std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what);
 
+// Runs a command's body and turns what it throws into the exit status and
+// one line on `err`: 2 for bad usage or bad input (the command line, a
+// script, a data file), 1 for an internal failure.
+int ExitStatusOf(std::ostream& err, const std::function<int()>& body);
+
 // Registers every component type of the platform and the game (once).
 void RegisterAllComponents();
 

@@ -41,7 +41,7 @@ private:
 }  // namespace
 
 int RunSim(const Options& options, const char* argv0, std::ostream& err) {
-    try {
+    return ExitStatusOf(err, [&]() -> int {
         std::unique_ptr<platform::Engine> engine = BuildEngine(options, argv0, true);
         std::unique_ptr<std::ostream> traceFile;
         if (!options.traceFile.empty()) {
@@ -85,19 +85,7 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
             out << MakeSummary(*engine).dump(2) << '\n';
         }
         return 0;
-    } catch (const UsageError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const ScriptError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const platform::DataError& e) {
-        err << "freezeshot: " << e.what() << '\n';
-        return 2;
-    } catch (const std::exception& e) {
-        err << "freezeshot: internal failure: " << e.what() << '\n';
-        return 1;
-    }
+    });
 }
 
 }  // namespace app

@@ -1,11 +1,11 @@
 #include "contestants/AdVideoNpcTakeDown.h"
 
-#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/components/ParticleEffect.h"
 
 namespace game {
 

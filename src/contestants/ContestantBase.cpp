@@ -3,7 +3,6 @@
 #include <glm/geometric.hpp>
 
 #include "contestants/MortNpc.h"
-#include "platform/render/components/ParticleEffect.h"
 #include "level/LevelTrace.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Fields.h"
@@ -14,6 +13,7 @@
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "presentation/SoundManager.h"
 
 namespace game {

@@ -1,12 +1,12 @@
 #include "contestants/FailScenario.h"
 
-#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "platform/services/Services.h"
 #include "presentation/SoundManager.h"
 #include "progression/PlayerPrefManager.h"

@@ -1,9 +1,9 @@
 #include "contestants/HealthBar.h"
 
-#include "platform/ui/Gradient.h"
-#include "platform/ui/Slider.h"
 #include "platform/core/Fields.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 namespace game {
 

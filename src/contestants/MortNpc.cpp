@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "platform/render/components/SkinnedMeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Assets.h"
+#include "platform/render/components/SkinnedMeshRenderer.h"
 
 namespace game {
 
@@ -25,7 +25,8 @@ std::optional<platform::Material> LoadMaterial(platform::Engine& engine, const c
 }  // namespace
 
 void MortNpc::Awake() {
-    for (platform::SkinnedMeshRenderer* mesh : GetGameObject().GetComponentsInChildren<platform::SkinnedMeshRenderer>(true)) {
+    for (platform::SkinnedMeshRenderer* mesh :
+         GetGameObject().GetComponentsInChildren<platform::SkinnedMeshRenderer>(true)) {
         _skinnedMeshRenderer.emplace_back(mesh);
     }
 }
@@ -37,7 +38,8 @@ void MortNpc::Start() {
 
 void MortNpc::MortifyNpc() {
     // A figure is built with two meshes; one with fewer keeps what it has.
-    platform::SkinnedMeshRenderer* first = _skinnedMeshRenderer.empty() ? nullptr : _skinnedMeshRenderer[0].Get();
+    platform::SkinnedMeshRenderer* first =
+        _skinnedMeshRenderer.empty() ? nullptr : _skinnedMeshRenderer[0].Get();
     if (first == nullptr) {
         return;
     }

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "contestants/ContestantWorld.h"
-#include "platform/render/components/ParticleEffect.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/components/ParticleEffect.h"
 
 namespace contestants_test {
 namespace {

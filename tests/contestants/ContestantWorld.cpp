@@ -14,10 +14,10 @@
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/NavigationComponents.h"
-#include "platform/render/components/RenderComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RegisterPhysicsComponents.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
 
 namespace contestants_test {
