@@ -35,17 +35,17 @@ struct ScreenshotRequest {
 };
 
 // "T:FILE", checked for shape by the command line; T must be a time.
-std::vector<ScreenshotRequest> ParseScreenshots(const std::vector<std::string>& specs) {
+std::vector<ScreenshotRequest> ParseScreenshots(const std::vector<std::string>& requests) {
     std::vector<ScreenshotRequest> shots;
-    for (const std::string& spec : specs) {
-        const auto colon = spec.find(':');
+    for (const std::string& request : requests) {
+        const auto colon = request.find(':');
         char* end = nullptr;
-        const std::string time = spec.substr(0, colon);
+        const std::string time = request.substr(0, colon);
         const double seconds = std::strtod(time.c_str(), &end);
         if (end == time.c_str() || *end != '\0' || !(seconds >= 0.0)) {
-            throw UsageError("--screenshot " + spec + ": '" + time + "' is not a game time in seconds");
+            throw UsageError("--screenshot " + request + ": '" + time + "' is not a game time in seconds");
         }
-        shots.push_back({seconds, spec.substr(colon + 1)});
+        shots.push_back({seconds, request.substr(colon + 1)});
     }
     std::stable_sort(shots.begin(), shots.end(),
                      [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });

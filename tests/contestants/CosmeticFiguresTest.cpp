@@ -5,12 +5,12 @@
 #include "contestants/AdVideoNpcTakeDown.h"
 #include "contestants/ContestantWorld.h"
 #include "contestants/MortNpc.h"
-#include "platform/render/components/ParticleEffect.h"
-#include "platform/render/components/SkinnedMeshRenderer.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Assets.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/components/ParticleEffect.h"
+#include "platform/render/components/SkinnedMeshRenderer.h"
 #include "support/TempDir.h"
 
 namespace contestants_test {

@@ -4,10 +4,10 @@
 
 #include "contestants/ContestantWorld.h"
 #include "contestants/FailScenario.h"
-#include "platform/render/components/ParticleEffect.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/components/ParticleEffect.h"
 
 namespace contestants_test {
 namespace {

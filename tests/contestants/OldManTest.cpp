@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "contestants/ContestantWorld.h"
-#include "platform/ui/Gradient.h"
 #include "contestants/HealthBar.h"
 #include "contestants/OldMan.h"
-#include "platform/ui/Slider.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 namespace contestants_test {
 namespace {

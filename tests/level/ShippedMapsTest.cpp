@@ -22,12 +22,12 @@
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/NavigationComponents.h"
-#include "platform/render/components/RenderComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/RegisterPhysicsComponents.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/components/RenderComponents.h"
 #include "platform/tween/TweenComponents.h"
 #include "platform/ui/UiComponents.h"
 

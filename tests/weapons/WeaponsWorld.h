@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "contestants/Boss.h"
-#include "platform/render/components/ParticleEffect.h"
 #include "level/GeneralManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
@@ -19,6 +18,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/components/ParticleEffect.h"
 #include "platform/services/Services.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
