@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,147 @@ TEST_F(DynamicsTest, KinematicBodiesFollowTheirTransformsAndPushDynamicOnes) {
     }
     EXPECT_GT(ball->GetTransform().Position().x, 1.0f) << "the moving box shoved the ball along";
     EXPECT_GT(ballBody->Velocity().x, 0.0f);
+}
+
+// A standing or running figure is one Bullet object while its limbs are
+// kinematic, and still holds up what lands on it; let go, its limbs are
+// bodies of their own again, and held still once more, one object again.
+TEST_F(DynamicsTest, AFigureIsOneBulletObjectWhileItsLimbsAreKinematic) {
+    Ground();
+    std::vector<Collider*> colliders;
+    GameObject* runner = Figure("Runner", Vec3(0), colliders);
+    Frames(1);
+    EXPECT_EQ(physics->WorldCounts().objects, 8) << "the ground, the figure's trigger and six limbs";
+    EXPECT_EQ(physics->WorldCounts().simulated, 3) << "the limbs are one object";
+
+    // A ball dropped on the head comes to rest there, a little over 1.8 m up.
+    SphereCollider* ball = Sphere("Ball", Vec3(0, 2.6f, 0), 0.1f);
+    ball->GetGameObject().AddComponent<Rigidbody>();
+    Frames(60);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 1.8f + 0.1f, 0.03f);
+    GetScene().Destroy(&ball->GetGameObject());
+
+    std::vector<Rigidbody*> limbs = runner->GetComponentsInChildren<Rigidbody>();
+    ASSERT_EQ(limbs.size(), 6u);
+    for (Rigidbody* limb : limbs) {
+        limb->SetKinematic(false);
+    }
+    Frames(1);
+    EXPECT_EQ(physics->WorldCounts().simulated, 8);
+    for (Rigidbody* limb : limbs) {
+        limb->SetKinematic(true);
+    }
+    Frames(1);
+    EXPECT_EQ(physics->WorldCounts().simulated, 3);
+}
+
+// A ball thrown at a kinematic wall meets it as it meets a fixed wall, and
+// a figure running into a ball shoves it along as a lone kinematic body would.
+TEST(KinematicWallTest, StopsABallAsAFixedWallDoes) {
+    for (const float speed : {6.0f, 18.0f, 28.0f}) {
+        SCOPED_TRACE(speed);
+        Vec3 ends[2];
+        for (const bool kinematic : {false, true}) {
+            Engine engine;
+            engine.AddSystem(std::make_unique<PhysicsSystem>());
+            Scene& scene = engine.ActiveScene();
+            GameObject* wall = scene.CreateObject("Wall");
+            wall->GetTransform().SetPosition(Vec3(0, 1, 0));
+            wall->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f, 2.0f, 4.0f));
+            if (kinematic) {
+                wall->AddComponent<Rigidbody>()->SetKinematic(true);
+            }
+            GameObject* ball = scene.CreateObject("Ball");
+            ball->GetTransform().SetPosition(Vec3(-12.0f, 1.0f, 0.3f));
+            ball->AddComponent<SphereCollider>()->SetRadius(0.2f);
+            auto* body = ball->AddComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            body->SetVelocity(Vec3(speed, 0, 0));
+            for (int frame = 0; frame < 60; ++frame) {
+                engine.Frame(1.0 / 60.0);
+            }
+            ends[kinematic ? 1 : 0] = ball->GetTransform().Position();
+        }
+        EXPECT_LT(ends[0].x, 0.0f) << "it bounced off";
+        EXPECT_NEAR(glm::distance(ends[0], ends[1]), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(DynamicsTest, ARunningFigureShovesABallInItsWay) {
+    Ground();
+    std::vector<Collider*> colliders;
+    GameObject* runner = Figure("Runner", Vec3(0, 0, -3), colliders);
+    SphereCollider* ball = Sphere("Ball", Vec3(0, 1.0f, 0), 0.25f);
+    auto* body = ball->GetGameObject().AddComponent<Rigidbody>();
+    Frames(30);
+    for (int frame = 1; frame <= 90; ++frame) {
+        runner->GetTransform().SetPosition(Vec3(0, 0, -3.0f + 0.05f * frame));
+        Frames(1);
+    }
+    EXPECT_GT(ball->GetTransform().Position().z, 1.0f) << "carried ahead of the runner";
+    EXPECT_GT(body->Velocity().z, 0.0f);
+}
+
+struct MotionCase {
+    const char* name;
+    bool limbOfAFigure;
+};
+
+class KinematicMotion : public PhysicsFixture, public ::testing::WithParamInterface<MotionCase> {};
+
+// A runner shot down falls on the way it ran: a kinematic body has the
+// velocity of its moves (as Bullet reckons it, whether Bullet holds the body
+// itself or its figure) and keeps it when it is let go.
+TEST_P(KinematicMotion, HasTheVelocityOfItsMovesAndKeepsItWhenLetGo) {
+    GameObject* mover = Object("Mover", Vec3(0, 5, 0));
+    GameObject* moved = mover;
+    mover->AddComponent<Rigidbody>()->SetKinematic(true);
+    mover->AddComponent<CapsuleCollider>();
+    if (GetParam().limbOfAFigure) {
+        moved = Object("Limb", Vec3(0.5f, 5, 0), mover);
+        moved->AddComponent<SphereCollider>()->SetRadius(0.2f);
+        moved->AddComponent<Rigidbody>()->SetKinematic(true);
+        Frames(1);
+        ASSERT_EQ(physics->WorldCounts().simulated, 1) << "the two bodies are one figure";
+    }
+    auto* body = moved->GetComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    Frames(1);
+    for (int frame = 1; frame <= 30; ++frame) {
+        mover->GetTransform().SetPosition(Vec3(0.05f * frame, 5, 0));
+        Frames(1);
+    }
+    EXPECT_NEAR(body->Velocity().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(body->AngularVelocity()), 0.0f, 1e-4f);
+
+    body->SetKinematic(false);
+    EXPECT_NEAR(body->Velocity().x, 3.0f, 1e-3f);
+    const float x = moved->GetTransform().Position().x;
+    Frames(30);
+    EXPECT_NEAR(moved->GetTransform().Position().x, x + 1.5f, 0.01f) << "half a second on at 3 m/s";
+
+    // Held still again, it has none.
+    body->SetKinematic(true);
+    Frames(3);
+    EXPECT_EQ(body->Velocity(), Vec3(0.0f));
+    EXPECT_EQ(body->AngularVelocity(), Vec3(0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, KinematicMotion,
+                         ::testing::Values(MotionCase{"Alone", false}, MotionCase{"LimbOfAFigure", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DynamicsTest, ATurningKinematicBodyHasItsAngularVelocity) {
+    GameObject* spinner = Object("Spinner", Vec3(0, 5, 0));
+    spinner->AddComponent<BoxCollider>();
+    auto* body = spinner->AddComponent<Rigidbody>();
+    body->SetKinematic(true);
+    Frames(1);
+    for (int frame = 1; frame <= 20; ++frame) {
+        spinner->GetTransform().SetRotation(AngleAxis(2.0f * frame, kUp));
+        Frames(1);
+    }
+    EXPECT_NEAR(body->AngularVelocity().y, glm::radians(120.0f), 1e-3f);
 }
 
 TEST_F(DynamicsTest, ABodyWithAnOffsetColliderWritesItsObjectPoseBack) {

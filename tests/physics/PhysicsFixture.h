@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeGeometry.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace platform::testing {
@@ -29,6 +30,18 @@ public:
     std::vector<std::string> entered;
     Collider* lastOther = nullptr;
 };
+
+// A collider's shape and where it stands, worked out from its transform alone.
+struct Placed {
+    ColliderShape shape;
+    glm::mat3 rotation{1.0f};
+    Vec3 center{0.0f};
+};
+inline Placed PlacedOf(const Collider& collider) {
+    const Transform& t = collider.GetTransform();
+    return Placed{collider.BuildShape(t.LossyScale()), glm::mat3_cast(t.Rotation()),
+                  t.TransformPoint(collider.Center())};
+}
 
 // An engine with a physics system and helpers to put simple solids in its scene.
 class PhysicsFixture : public ::testing::Test {
@@ -73,6 +86,52 @@ protected:
 
     // A 200 x 200 m slab whose top face is y = 0.
     BoxCollider* Ground() { return Box("Ground", Vec3(0.0f, -0.5f, 0.0f), Vec3(200.0f, 1.0f, 200.0f)); }
+
+    // A contestant as the game builds one: a trigger capsule on the root,
+    // standing on y = 0, round six kinematic limbs (boxes for hips and
+    // spine, capsules for arms and legs) and a head ball on a child of the
+    // spine. Every collider is added to `colliders`, root first.
+    GameObject* Figure(const std::string& name, const Vec3& at, std::vector<Collider*>& colliders) {
+        GameObject* root = Object(name, at);
+        auto* trigger = root->AddComponent<CapsuleCollider>();
+        trigger->SetRadius(0.35f);
+        trigger->SetHeight(1.8f);
+        trigger->SetCenter(Vec3(0, 0.9f, 0));
+        trigger->SetTrigger(true);
+        colliders.push_back(trigger);
+        auto limb = [&](const std::string& part, GameObject* parent, const Vec3& local) {
+            GameObject* bone = GetScene().CreateObject(name + "/" + part, parent);
+            bone->GetTransform().SetLocalPosition(local);
+            bone->AddComponent<Rigidbody>()->SetKinematic(true);
+            return bone;
+        };
+        auto capsule = [&](GameObject* bone, float radius, float height, int direction, const Vec3& center) {
+            auto* collider = bone->AddComponent<CapsuleCollider>();
+            collider->SetRadius(radius);
+            collider->SetHeight(height);
+            collider->SetDirection(direction);
+            collider->SetCenter(center);
+            colliders.push_back(collider);
+        };
+        GameObject* hips = limb("Hips", root, Vec3(0, 1.0f, 0));
+        auto* pelvis = hips->AddComponent<BoxCollider>();
+        pelvis->SetSize(Vec3(0.34f, 0.22f, 0.2f));
+        colliders.push_back(pelvis);
+        GameObject* spine = limb("Spine", hips, Vec3(0, 0.3f, 0));
+        auto* chest = spine->AddComponent<BoxCollider>();
+        chest->SetSize(Vec3(0.36f, 0.4f, 0.22f));
+        colliders.push_back(chest);
+        colliders.push_back(Sphere(name + "/Head", Vec3(0), 0.13f, spine));
+        colliders.back()->GetTransform().SetLocalPosition(Vec3(0, 0.37f, 0));
+        for (const float side : {-1.0f, 1.0f}) {
+            const std::string which = side < 0.0f ? "Left" : "Right";
+            capsule(limb(which + "Arm", spine, Vec3(0.2f * side, 0.15f, 0)), 0.06f, 0.56f, 0,
+                    Vec3(0.28f * side, 0, 0));
+            capsule(limb(which + "Leg", hips, Vec3(0.1f * side, -0.05f, 0)), 0.08f, 0.9f, 1,
+                    Vec3(0, -0.45f, 0));
+        }
+        return root;
+    }
 
     Engine engine;
     PhysicsSystem* physics = nullptr;

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
@@ -109,6 +114,84 @@ TEST_F(RaycastTest, TheClosestHitAmongManyIsTheNearestOfAllShapesTestedOneByOne)
         }
     }
     EXPECT_GT(hits, 100) << "enough rays hit something to mean something";
+}
+
+// The game's field: figures spread wide, each one Bullet object while its
+// limbs are kinematic, the ground and long walls, and shots straight down,
+// along the axes and skimming at chest height: each limb is hit where its
+// own body stands.
+TEST_F(RaycastTest, ShotsAcrossAFieldOfFiguresHitWhatEachShapeTestedOneByOneHits) {
+    Random& random = engine.GetRandom();
+    std::vector<Collider*> colliders;
+    colliders.push_back(Ground());
+    colliders.push_back(Box("WallWest", Vec3(-61, 1.5f, 0), Vec3(1, 3, 120)));
+    colliders.push_back(Box("WallEast", Vec3(61, 1.5f, 0), Vec3(1, 3, 120)));
+    for (int i = 0; i < 150; ++i) {
+        const Vec3 at(random.Range(-55.0f, 55.0f), 0, random.Range(-55.0f, 55.0f));
+        GameObject* figure = Figure("Figure" + std::to_string(i), at, colliders);
+        figure->GetTransform().SetRotation(AngleAxis(random.Range(0.0f, 360.0f), kUp));
+    }
+    Frames(1);
+    std::vector<std::pair<Vec3, Vec3>> rays;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 origin(random.Range(-70.0f, 70.0f), random.Range(0.2f, 12.0f),
+                          random.Range(-70.0f, 70.0f));
+        const Vec3 target(random.Range(-55.0f, 55.0f), random.Range(0.0f, 2.0f), random.Range(-55.0f, 55.0f));
+        rays.emplace_back(origin, glm::normalize(target - origin));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const float x = std::floor(random.Range(-50.0f, 50.0f));
+        const float z = std::floor(random.Range(-50.0f, 50.0f));
+        rays.emplace_back(Vec3(x, 1.2f, -70.0f), Vec3(0, 0, 1));
+        rays.emplace_back(Vec3(70.0f, 1.0f, z + 0.5f), Vec3(-1, 0, 0));
+        rays.emplace_back(Vec3(x + 0.3f, 5.0f, z), Vec3(0, -1, 0));
+    }
+    int figureHits = 0;
+    int checked = 0;
+    for (size_t r = 0; r < rays.size(); ++r) {
+        const auto& [origin, direction] = rays[r];
+        // Nearest and next nearest, so a ray grazing two shapes at once is not judged.
+        Collider* nearest = nullptr;
+        float best = Physics::kInfinity;
+        float second = Physics::kInfinity;
+        for (Collider* collider : colliders) {
+            if (collider->IsTrigger()) {
+                continue;  // shots pass through the figures' triggers
+            }
+            const Placed placed = PlacedOf(*collider);
+            const glm::mat3 back = glm::transpose(placed.rotation);
+            float distance;
+            Vec3 normal;
+            if (ShapeGeometry::Raycast(placed.shape, back * (origin - placed.center), back * direction,
+                                       Physics::kInfinity, distance, normal)) {
+                if (distance < best) {
+                    second = best;
+                    best = distance;
+                    nearest = collider;
+                } else {
+                    second = std::min(second, distance);
+                }
+            }
+        }
+        if (second - best < 1e-3f) {
+            continue;
+        }
+        ++checked;
+        RaycastHit hit;
+        const bool found = Physics::Raycast(GetScene(), origin, direction, hit);
+        ASSERT_EQ(found, nearest != nullptr) << "ray " << r;
+        if (found) {
+            EXPECT_EQ(hit.collider, nearest) << "ray " << r;
+            // Far off, the entry into a round shape is the difference of two
+            // large squares: rounding moves it by centimetres, here and in
+            // the world alike, unless the ray meets the shape head on.
+            const bool grazing = std::abs(glm::dot(hit.normal, direction)) < 0.5f;
+            EXPECT_NEAR(hit.distance, best, grazing ? std::max(1e-2f, 1e-3f * best) : 1e-2f) << "ray " << r;
+            figureHits += hit.rigidbody != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_GT(checked, 550);
+    EXPECT_GT(figureHits, 60) << "enough shots find a figure to mean something";
 }
 
 TEST_F(RaycastTest, SkipsTheColliderItStartsInside) {

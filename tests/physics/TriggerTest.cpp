@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
@@ -141,6 +144,31 @@ TEST_F(TriggerTest, OtherIsTheChildColliderThatTouched) {
     EXPECT_EQ(atRocket->lastOther, head);
     EXPECT_EQ(atHead->entered, std::vector<std::string>{"Rocket"});
     EXPECT_EQ(atFigure->entered, std::vector<std::string>{"Rocket"});
+}
+
+// A figure's kinematic limbs are one Bullet object, yet a rocket coming
+// down on its head still meets the head, and says so to the head's object
+// and to the body it belongs to.
+TEST_F(TriggerTest, ARocketOnAFiguresHeadMeetsTheHead) {
+    std::vector<Collider*> colliders;
+    Figure("Runner", Vec3(0), colliders);
+    Frames(1);
+    ASSERT_EQ(physics->WorldCounts().simulated, 2) << "the figure's trigger, and the figure";
+    GameObject* head = GetScene().Find("Runner/Head");
+    ASSERT_NE(head, nullptr);
+    auto* atHead = head->AddComponent<TriggerRecorder>();
+    auto* atSpine = GetScene().Find("Runner/Spine")->AddComponent<TriggerRecorder>();
+    SphereCollider* rocket = Sphere("Rocket", Vec3(0, 3, 0), 0.05f);
+    rocket->SetTrigger(true);
+    auto* atRocket = rocket->GetGameObject().AddComponent<TriggerRecorder>();
+    for (int frame = 0; frame < 40 && atHead->entered.empty(); ++frame) {
+        rocket->GetTransform().SetPosition(rocket->GetTransform().Position() - Vec3(0, 0.05f, 0));
+        Frames(1);
+    }
+    // The figure's trigger, which reaches as high, and the head.
+    ASSERT_EQ(atRocket->entered, (std::vector<std::string>{"Runner", "Runner/Head"}));
+    EXPECT_EQ(atHead->entered, std::vector<std::string>{"Rocket"});
+    EXPECT_EQ(atSpine->entered, std::vector<std::string>{"Rocket"});
 }
 
 TEST_F(TriggerTest, CollidersOfOneLineOfDescentNeverMeet) {

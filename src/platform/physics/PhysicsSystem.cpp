@@ -65,7 +65,7 @@ void PhysicsSystem::SetGravity(const Vec3& gravity) {
 }
 
 PhysicsSystem::Counts PhysicsSystem::WorldCounts() const {
-    return Counts{_world->BulletObjectCount(), _world->ConstraintsInWorld()};
+    return Counts{_world->ObjectCount(), _world->BulletObjectCount(), _world->ConstraintsInWorld()};
 }
 
 void PhysicsSystem::PrepareQueries(Engine& engine, bool force) {

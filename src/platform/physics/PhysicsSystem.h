@@ -58,9 +58,12 @@ public:
     // takes them again now (after moving things and querying in one frame).
     void SyncTransforms(Engine& engine);
 
-    // What Bullet holds now (after the last step or query): for tests and tools.
+    // What the world holds now (after the last step or query): for tests and tools.
     struct Counts {
-        int objects = 0;      // collision objects and bodies
+        int objects = 0;  // bodies, and colliders of their own (triggers included)
+        // What Bullet holds for them: a rag-doll figure's kinematic limbs
+        // count once, as one object (see PhysicsWorld).
+        int simulated = 0;
         int constraints = 0;  // joints being solved
     };
     Counts WorldCounts() const;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -23,6 +24,7 @@ namespace {
 // What a Bullet object stands for, in its user index.
 constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
+constexpr int kKindFigure = 3;
 
 // Collision groups. Fixed solids (colliders without a body, and kinematic
 // bodies) never meet each other: a field of standing contestants costs no
@@ -176,6 +178,11 @@ private:
         if (object->getUserIndex() == kKindBody) {
             return static_cast<const BodyRecord*>(object->getUserPointer())->object;
         }
+        if (object->getUserIndex() == kKindFigure) {
+            // The top's line is every member's line for what meets a figure
+            // (RebuildFigures keeps triggers and dynamic bodies from below it).
+            return static_cast<const FigureRecord*>(object->getUserPointer())->top->object;
+        }
         return nullptr;
     }
 };
@@ -268,6 +275,14 @@ private:
             for (const ColliderRecord* collider : body.solids) {
                 Test(*collider, object->getWorldTransform() * collider->inBody);
             }
+        } else if (object->getUserIndex() == kKindFigure) {
+            // Each limb where its own body stands, as when the bodies are in Bullet.
+            for (const BodyRecord* body :
+                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
+                for (const ColliderRecord* collider : body->solids) {
+                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
+                }
+            }
         }
     }
 
@@ -316,6 +331,13 @@ public:
             const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
             for (const ColliderRecord* collider : body.solids) {
                 Test(*collider, object->getWorldTransform() * collider->inBody);
+            }
+        } else if (object->getUserIndex() == kKindFigure) {
+            for (const BodyRecord* body :
+                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
+                for (const ColliderRecord* collider : body->solids) {
+                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
+                }
             }
         }
         return true;
@@ -378,6 +400,7 @@ void PhysicsWorld::DestroyBulletWorld() {
     // The world releases every proxy and pair while the objects still exist;
     // then the objects, then the shapes they used.
     _world.reset();
+    _figures.clear();
     _joints.clear();
     _bodies.clear();
     _colliders.clear();
@@ -397,6 +420,9 @@ void PhysicsWorld::DestroyBulletWorld() {
     _firstUser.clear();
     _awakeKinematic.clear();
     _awakeStandalone.clear();
+    _awakeFigures.clear();
+    _movedFigures.clear();
+    _figuresDirty = true;
     _overlaps.clear();
     _previousOverlaps.clear();
     _listsDirty = true;
@@ -495,6 +521,9 @@ void PhysicsWorld::Detach(ColliderRecord& record) {
     if (record.body != nullptr) {
         if (record.inCompound) {
             // At once: the shape is about to go, and Bullet must not see it again.
+            if (record.body->figure != nullptr) {
+                BreakUp(*record.body->figure);
+            }
             record.body->compound->removeChildShape(record.btShape.get());
             std::erase(record.body->solids, &record);
             MarkDirty(*record.body);
@@ -593,6 +622,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     // Gravity is set per body (useGravity), never by the world.
     raw.rigid->setFlags(raw.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     raw.lastPose = pose;
+    raw.stepPose = pose;
     raw.local = LocalPose(object.GetTransform());
     raw.movedStamp = _stamp;
     body._physicsId = raw.id;
@@ -620,8 +650,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (record == nullptr) {
         return;
     }
-    body._velocity = ToVec3(record->rigid->getLinearVelocity());
-    body._angularVelocity = ToVec3(record->rigid->getAngularVelocity());
+    VelocityOf(*record, body._velocity, body._angularVelocity);
+    if (record->figure != nullptr) {
+        BreakUp(*record->figure);
+    }
     for (JointRecord* joint : std::vector<JointRecord*>(record->joints)) {
         DropConstraint(*joint);
     }
@@ -635,7 +667,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         Detach(*collider);
         Queue(*collider, true);
     }
-    _world->removeRigidBody(record->rigid.get());
+    SetInBullet(*record, false);
     body._physicsId = 0;
     _bodies.erase(record->id);
     _listsDirty = true;
@@ -648,18 +680,30 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
     }
     btRigidBody& rigid = *record->rigid;
     if (record->kinematic != body.isKinematic) {
+        // A kinematic body let go keeps the motion it had (a runner falls on).
+        Vec3 linear;
+        Vec3 angular;
+        VelocityOf(*record, linear, angular);
+        if (record->figure != nullptr) {
+            BreakUp(*record->figure);
+        }
         // Bullet keeps bodies in per-kind lists and filter groups: leave and come back.
-        _world->removeRigidBody(&rigid);
+        SetInBullet(*record, false);
         record->kinematic = body.isKinematic;
         ApplyMode(*record);
         const Pose pose = WorldPose(record->object->GetTransform());
         rigid.setWorldTransform(ToBt(pose, record->centerOfMass));
         rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
         record->lastPose = pose;
+        record->stepPose = pose;
+        record->movedAtStep = 0;
         record->local = LocalPose(record->object->GetTransform());
         if (record->kinematic) {
             rigid.setLinearVelocity(btVector3(0, 0, 0));
             rigid.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            rigid.setLinearVelocity(ToBt(linear));
+            rigid.setAngularVelocity(ToBt(angular));
         }
         record->hasWritten = false;
         AddToWorld(*record);
@@ -714,20 +758,88 @@ void PhysicsWorld::ApplyMode(BodyRecord& body) {
 }
 
 void PhysicsWorld::AddToWorld(BodyRecord& body) {
-    if (body.kinematic) {
+    SetInBullet(body, true);
+    Wake(*body.rigid);
+    body.movedStamp = _stamp;
+    _listsDirty = true;
+}
+
+void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
+    btRigidBody& rigid = *body.rigid;
+    if (in && !body.inBullet) {
+        body.inBullet = true;
+        if (!body.kinematic) {
+            _world->addRigidBody(&rigid, kGroupDynamic, kMaskDynamic);
+            body.asleep = false;
+            return;
+        }
         // Kinematic bodies join as collision objects, outside the dynamics
         // world's list of moving bodies: every step walks that list several
         // times, and a field of standing rag-dolls would fill it with bodies
         // that never need integrating. Bullet still saves their kinematic
-        // state and solves joints and contacts against them.
-        _world->btCollisionWorld::addCollisionObject(body.rigid.get(), kGroupFixed, kMaskFixed);
-    } else {
-        _world->addRigidBody(body.rigid.get(), kGroupDynamic, kMaskDynamic);
+        // state and solves joints and contacts against them. It takes up the
+        // body's motion where its history leaves it (the last step's pose, a
+        // move since then still to come).
+        const bool pending = body.movedAtStep == _steps + 1;
+        rigid.setWorldTransform(ToBt(body.lastPose, body.centerOfMass));
+        rigid.setInterpolationWorldTransform(
+            ToBt(pending ? body.stepPose : body.lastPose, body.centerOfMass));
+        Vec3 linear;
+        Vec3 angular;
+        VelocityOf(body, linear, angular);
+        rigid.setLinearVelocity(ToBt(linear));
+        rigid.setAngularVelocity(ToBt(angular));
+        _world->btCollisionWorld::addCollisionObject(&rigid, kGroupFixed, kMaskFixed);
+        Rouse(body);
+        return;
     }
-    Wake(*body.rigid);
-    body.asleep = false;
-    body.movedStamp = _stamp;
-    _listsDirty = true;
+    if (!in && body.inBullet) {
+        // A kinematic body stays in the awake list until the frame ends (a
+        // figure forming takes thousands out at once).
+        _world->removeRigidBody(&rigid);
+        body.inBullet = false;
+    }
+}
+
+void PhysicsWorld::MoveKinematic(BodyRecord& body, const Pose& pose) {
+    if (body.movedAtStep != _steps + 1) {
+        // The first move since the last step: remember that step's pose.
+        body.stepBeforeMoved = body.movedAtStep == _steps;
+        body.beforePose = body.stepPose;
+        body.stepPose = body.lastPose;
+        body.movedAtStep = _steps + 1;
+    }
+    body.lastPose = pose;
+}
+
+void PhysicsWorld::VelocityOf(const BodyRecord& body, Vec3& linear, Vec3& angular) const {
+    if (!body.kinematic) {
+        linear = ToVec3(body.rigid->getLinearVelocity());
+        angular = ToVec3(body.rigid->getAngularVelocity());
+        return;
+    }
+    // Bullet's kinematic velocity is the motion its last step saw: from the
+    // pose of the step before to the pose of that step.
+    const Pose* from = nullptr;
+    const Pose* to = nullptr;
+    if (body.movedAtStep == _steps) {
+        from = &body.stepPose;
+        to = &body.lastPose;
+    } else if (body.movedAtStep == _steps + 1 && body.stepBeforeMoved) {
+        from = &body.beforePose;
+        to = &body.stepPose;
+    }
+    if (from == nullptr) {
+        linear = Vec3(0.0f);
+        angular = Vec3(0.0f);
+        return;
+    }
+    btVector3 v;
+    btVector3 w;
+    btTransformUtil::calculateVelocity(ToBt(*from, body.centerOfMass), ToBt(*to, body.centerOfMass),
+                                       _stepLength, v, w);
+    linear = ToVec3(v);
+    angular = ToVec3(w);
 }
 
 void PhysicsWorld::MarkDirty(BodyRecord& body) {
@@ -739,6 +851,10 @@ void PhysicsWorld::MarkDirty(BodyRecord& body) {
 
 void PhysicsWorld::Rebuild(BodyRecord& body) {
     body.dirty = false;
+    if (body.figure != nullptr) {
+        BreakUp(*body.figure);  // its children change; the figure forms again after
+    }
+    _figuresDirty = true;
     float volume = 0.0f;
     Vec3 weighted(0.0f);
     for (const ColliderRecord* collider : body.solids) {
@@ -766,6 +882,9 @@ void PhysicsWorld::Rebuild(BodyRecord& body) {
     body.movedStamp = _stamp;
     for (JointRecord* joint : body.joints) {
         UpdateFrames(*joint);
+    }
+    if (!body.inBullet) {
+        return;
     }
     _world->updateSingleAabb(body.rigid.get());
     if (body.kinematic) {
@@ -896,6 +1015,7 @@ void PhysicsWorld::DropConstraint(JointRecord& record) {
     if (record.inWorld) {
         _world->removeConstraint(record.constraint.get());
         record.inWorld = false;
+        CountWorldJoint(record, -1);
     }
     if (record.a != nullptr) {
         std::erase(record.a->joints, &record);
@@ -914,12 +1034,30 @@ void PhysicsWorld::UpdateMembership(JointRecord& record) {
     const bool wanted = record.constraint && ((record.a != nullptr && !record.a->kinematic) ||
                                               (record.b != nullptr && !record.b->kinematic));
     if (wanted && !record.inWorld) {
+        // Bullet solves a joint only between bodies it holds: a figure that
+        // holds one side breaks up first.
+        for (BodyRecord* body : {record.a, record.b}) {
+            if (body != nullptr && body->figure != nullptr) {
+                BreakUp(*body->figure);
+            }
+        }
+        CountWorldJoint(record, 1);
         _world->addConstraint(record.constraint.get(), true);
         record.inWorld = true;
     } else if (!wanted && record.inWorld) {
         _world->removeConstraint(record.constraint.get());
         record.inWorld = false;
+        CountWorldJoint(record, -1);
     }
+}
+
+void PhysicsWorld::CountWorldJoint(JointRecord& record, int change) {
+    for (BodyRecord* body : {record.a, record.b}) {
+        if (body != nullptr) {
+            body->worldJoints += change;
+        }
+    }
+    _figuresDirty = true;
 }
 
 void PhysicsWorld::UpdateFrames(JointRecord& record) {
@@ -999,10 +1137,14 @@ void PhysicsWorld::Flush() {
     if (_listsDirty) {
         RebuildLists();
     }
+    if (_figuresDirty) {
+        RebuildFigures();
+    }
 }
 
 void PhysicsWorld::RebuildLists() {
     _listsDirty = false;
+    _figuresDirty = true;
     _kinematic.clear();
     _dynamic.clear();
     _standalone.clear();
@@ -1075,6 +1217,9 @@ void PhysicsWorld::RebuildLists() {
 
 void PhysicsWorld::Rouse(BodyRecord& body) {
     body.movedStamp = _stamp;
+    if (!body.inBullet) {
+        return;  // its figure is roused instead
+    }
     Wake(*body.rigid);
     if (body.asleep) {
         body.asleep = false;
@@ -1089,6 +1234,170 @@ void PhysicsWorld::Rouse(ColliderRecord& collider) {
         collider.asleep = false;
         _awakeStandalone.push_back(&collider);
     }
+}
+
+void PhysicsWorld::Rouse(FigureRecord& figure) {
+    figure.movedStamp = _stamp;
+    Wake(*figure.proxy);
+    if (figure.asleep) {
+        figure.asleep = false;
+        _awakeFigures.push_back(&figure);
+    }
+}
+
+// ---- Figures ----------------------------------------------------------------
+
+// Kinematic bodies group under their topmost kinematic ancestor body, leaving
+// out any that a joint solved by Bullet needs, and any with a trigger or a
+// dynamic body below it: what meets a figure is filtered by the line of the
+// top's object, which is every member's line only when nothing that can
+// meet the figure hangs below the top. Figures whose members stay the same
+// are kept as they are.
+void PhysicsWorld::RebuildFigures() {
+    _figuresDirty = false;
+    std::unordered_map<const Transform*, BodyRecord*> bodyAt;  // looked up only
+    for (auto& [id, body] : _bodies) {
+        bodyAt.emplace(&body->object->GetTransform(), body.get());
+    }
+    std::unordered_map<const BodyRecord*, bool> outsiderBelow;  // looked up only
+    auto markAbove = [&](const Transform& below) {
+        for (const Transform* t = below.Parent(); t != nullptr; t = t->Parent()) {
+            auto found = bodyAt.find(t);
+            if (found != bodyAt.end()) {
+                outsiderBelow[found->second] = true;
+            }
+        }
+    };
+    for (auto& [id, collider] : _colliders) {
+        if (collider->standalone && collider->trigger) {
+            // A trigger on a body's own object is one line with that body as well.
+            if (collider->body != nullptr && collider->body->object == collider->object) {
+                outsiderBelow[collider->body] = true;
+            }
+            markAbove(collider->object->GetTransform());
+        }
+    }
+    for (auto& [id, body] : _bodies) {
+        if (!body->kinematic) {
+            markAbove(body->object->GetTransform());
+        }
+    }
+    auto eligible = [&](const BodyRecord& body) {
+        return body.kinematic && body.worldJoints == 0 && !outsiderBelow.contains(&body);
+    };
+    std::map<std::uint64_t, std::vector<BodyRecord*>> groups;  // by the top's id; members by id
+    for (auto& [id, body] : _bodies) {
+        if (!eligible(*body)) {
+            continue;
+        }
+        BodyRecord* top = body.get();
+        for (const Transform* t = body->object->GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+            auto found = bodyAt.find(t);
+            if (found != bodyAt.end() && eligible(*found->second)) {
+                top = found->second;
+            }
+        }
+        groups[top->id].push_back(body.get());
+    }
+    std::vector<FigureRecord*> gone;
+    for (auto& [topId, figure] : _figures) {
+        auto group = groups.find(topId);
+        if (group != groups.end() && group->second == figure->members) {
+            groups.erase(group);
+        } else {
+            gone.push_back(figure.get());
+        }
+    }
+    for (FigureRecord* figure : gone) {
+        BreakUp(*figure);
+    }
+    for (auto& [topId, members] : groups) {
+        if (members.size() >= 2) {
+            Form(std::move(members));
+        }
+    }
+}
+
+void PhysicsWorld::Form(std::vector<BodyRecord*> members) {
+    auto record = std::make_unique<FigureRecord>();
+    FigureRecord& figure = *record;
+    figure.members = std::move(members);
+    figure.top = figure.members.front();
+    for (BodyRecord* body : figure.members) {
+        // The top is the one every other member is under.
+        if (figure.top->object->GetTransform().IsChildOf(body->object->GetTransform())) {
+            figure.top = body;
+        }
+    }
+    figure.compound = std::make_unique<btCompoundShape>(false);
+    BodyRecord& top = *figure.top;
+    const btTransform toTop = top.rigid->getWorldTransform().inverse();
+    for (BodyRecord* body : figure.members) {
+        for (const ColliderRecord* collider : body->solids) {
+            figure.compound->addChildShape(toTop * (body->rigid->getWorldTransform() * collider->inBody),
+                                           collider->btShape.get());
+            figure.children.push_back(collider);
+        }
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, figure.compound.get(), btVector3(0, 0, 0));
+    info.m_startWorldTransform = top.rigid->getWorldTransform();
+    figure.proxy = std::make_unique<btRigidBody>(info);
+    btRigidBody& proxy = *figure.proxy;
+    proxy.setUserPointer(&figure);
+    proxy.setUserIndex(kKindFigure);
+    proxy.setCollisionFlags((proxy.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                            btCollisionObject::CF_KINEMATIC_OBJECT);
+    // It moves as the top body does; its history carries over.
+    const bool pending = top.movedAtStep == _steps + 1;
+    proxy.setInterpolationWorldTransform(ToBt(pending ? top.stepPose : top.lastPose, top.centerOfMass));
+    Vec3 linear;
+    Vec3 angular;
+    VelocityOf(top, linear, angular);
+    proxy.setLinearVelocity(ToBt(linear));
+    proxy.setAngularVelocity(ToBt(angular));
+    for (BodyRecord* body : figure.members) {
+        SetInBullet(*body, false);
+        body->figure = &figure;
+    }
+    _world->btCollisionWorld::addCollisionObject(&proxy, kGroupFixed, kMaskFixed);
+    figure.asleep = true;
+    Rouse(figure);
+    figure.moved = false;
+    _figures.emplace(top.id, std::move(record));
+}
+
+void PhysicsWorld::BreakUp(FigureRecord& figure) {
+    _world->removeCollisionObject(figure.proxy.get());
+    std::erase(_awakeFigures, &figure);
+    std::erase(_movedFigures, &figure);
+    for (BodyRecord* body : figure.members) {
+        body->figure = nullptr;
+        SetInBullet(*body, true);
+    }
+    _figuresDirty = true;
+    _figures.erase(figure.top->id);
+}
+
+// Figures whose limbs moved follow their top body, and their children go
+// where the limbs' own bodies stand.
+void PhysicsWorld::PlaceFigures(bool refreshBoxes) {
+    for (FigureRecord* figure : _movedFigures) {
+        figure->moved = false;
+        const btTransform& topFrame = figure->top->rigid->getWorldTransform();
+        figure->proxy->setWorldTransform(topFrame);
+        const btTransform toTop = topFrame.inverse();
+        for (size_t i = 0; i < figure->children.size(); ++i) {
+            const ColliderRecord& child = *figure->children[i];
+            figure->compound->updateChildTransform(
+                static_cast<int>(i), toTop * (child.body->rigid->getWorldTransform() * child.inBody), false);
+        }
+        figure->compound->recalculateLocalAabb();
+        Rouse(*figure);
+        if (refreshBoxes) {
+            _world->updateSingleAabb(figure->proxy.get());
+        }
+    }
+    _movedFigures.clear();
 }
 
 // ---- Frames -----------------------------------------------------------------
@@ -1124,8 +1433,16 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
                 if (pose == body.lastPose) {
                     continue;
                 }
-                body.lastPose = pose;
+                MoveKinematic(body, pose);
+                // In Bullet or not: rays test a figure's limbs where their bodies stand.
                 body.rigid->setWorldTransform(ToBt(pose, body.centerOfMass));
+                if (FigureRecord* figure = body.figure) {
+                    if (!figure->moved) {
+                        figure->moved = true;
+                        _movedFigures.push_back(figure);
+                    }
+                    continue;
+                }
                 Rouse(body);
                 if (refreshBoxes) {
                     _world->updateSingleAabb(body.rigid.get());
@@ -1151,6 +1468,10 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
             }
         }
     }
+    if (_figuresDirty) {
+        RebuildFigures();
+    }
+    PlaceFigures(refreshBoxes);
 }
 
 void PhysicsWorld::PrepareQueries(std::int64_t frame, bool force) {
@@ -1177,6 +1498,8 @@ void PhysicsWorld::Step(float dt) {
     }
     // No sub-stepping inside Bullet: the system keeps the fixed-step clock.
     _world->stepSimulation(dt, 0, dt);
+    ++_steps;
+    _stepLength = dt;
     CollectOverlaps();
 }
 
@@ -1186,6 +1509,10 @@ void PhysicsWorld::EndFrame() {
     // their boxes and kinematic state, and pairs of two sleepers keep their
     // last contacts (so a lasting overlap stays one overlap).
     std::erase_if(_awakeKinematic, [this](BodyRecord* body) {
+        if (!body->inBullet) {
+            body->asleep = true;  // in a figure now
+            return true;
+        }
         if (body->movedStamp == _stamp) {
             return false;
         }
@@ -1193,6 +1520,16 @@ void PhysicsWorld::EndFrame() {
         body->rigid->setAngularVelocity(btVector3(0, 0, 0));
         body->rigid->setActivationState(ISLAND_SLEEPING);
         body->asleep = true;
+        return true;
+    });
+    std::erase_if(_awakeFigures, [this](FigureRecord* figure) {
+        if (figure->movedStamp == _stamp) {
+            return false;
+        }
+        figure->proxy->setLinearVelocity(btVector3(0, 0, 0));
+        figure->proxy->setAngularVelocity(btVector3(0, 0, 0));
+        figure->proxy->setActivationState(ISLAND_SLEEPING);
+        figure->asleep = true;
         return true;
     });
     std::erase_if(_awakeStandalone, [this](ColliderRecord* collider) {
@@ -1237,6 +1574,12 @@ const PhysicsWorld::ColliderRecord* PhysicsWorld::ColliderOf(const btCollisionOb
                                                              int childIndex) const {
     if (object->getUserIndex() == kKindCollider) {
         return static_cast<const ColliderRecord*>(object->getUserPointer());
+    }
+    if (object->getUserIndex() == kKindFigure) {
+        const auto& figure = *static_cast<const FigureRecord*>(object->getUserPointer());
+        return childIndex >= 0 && childIndex < static_cast<int>(figure.children.size())
+                   ? figure.children[static_cast<size_t>(childIndex)]
+                   : nullptr;
     }
     if (object->getUserIndex() != kKindBody) {
         return nullptr;
@@ -1368,6 +1711,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         result.push_back(record->collider);
     }
     return result;
+}
+
+int PhysicsWorld::ObjectCount() const {
+    int count = static_cast<int>(_bodies.size());
+    for (const auto& [id, collider] : _colliders) {
+        count += collider->standalone ? 1 : 0;
+    }
+    return count;
 }
 
 int PhysicsWorld::BulletObjectCount() const {

@@ -44,11 +44,22 @@ class Transform;
 // overlaps are read from the dispatcher's manifolds after each step, which
 // (unlike ghost objects) also covers two fixed objects: a kinematic figure's
 // trigger entering a fixed finish volume.
+//
+// A rag-doll figure standing or running is many kinematic bodies moved on
+// every frame. Kinematic bodies under one topmost kinematic body (none of
+// them jointed to a dynamic body, and no trigger or dynamic body below the
+// top) are one Bullet object while they stay kinematic: a compound of all
+// their solid colliders, placed where the top body is (FigureRecord), so a
+// crowd of figures is a few hundred broadphase entries and no pairs among
+// its limbs. Their own bodies leave Bullet until the figure breaks up. Rays
+// still test each limb where its own body stands, and triggers and contacts
+// name the limb that touched.
 class PhysicsWorld {
 public:
     using Pose = TransformTracker::Pose;
 
     struct BodyRecord;
+    struct FigureRecord;
     struct JointRecord;
 
     struct ColliderRecord {
@@ -87,9 +98,21 @@ public:
         bool kinematic = false;
         bool dirty = false;
         int node = -1;  // in the tracker
-        Pose lastPose;  // kinematic: the object's pose Bullet has
+        Pose lastPose;  // kinematic: the object's pose Bullet has (or would)
+        // Kinematic: the poses of the last two steps, for the velocity Bullet
+        // would give it (VelocityOf), in Bullet or not. movedAtStep is the
+        // step that sees (or saw) its latest move; stepPose the pose before
+        // that move, and beforePose the one before that, if the step before
+        // moved it too.
+        Pose stepPose;
+        Pose beforePose;
+        std::uint64_t movedAtStep = 0;
+        bool stepBeforeMoved = false;
         std::uint64_t movedStamp = 0;
         bool asleep = false;
+        bool inBullet = false;           // its own body, rather than its figure's
+        FigureRecord* figure = nullptr;  // while one holds it
+        int worldJoints = 0;             // its joints being solved
         // Dynamic: the last frame written back, and the object's local pose
         // as written (a different one means the game moved the object).
         btTransform written = btTransform::getIdentity();
@@ -99,6 +122,18 @@ public:
         Vec3 force{0.0f};
         Vec3 torque{0.0f};
         Vec3 acceleration{0.0f};
+    };
+
+    struct FigureRecord {
+        BodyRecord* top = nullptr;
+        std::vector<BodyRecord*> members;  // by id, the top among them
+        // The compound's children, in order (a child's limb is its collider's body).
+        std::vector<const ColliderRecord*> children;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> proxy;  // kinematic, where the top body is
+        bool moved = true;                   // its members moved since it was placed
+        std::uint64_t movedStamp = 0;
+        bool asleep = false;
     };
 
     struct JointRecord {
@@ -136,6 +171,11 @@ public:
     void RemoveJoint(CharacterJoint& joint);
     void JointChanged(CharacterJoint& joint);
 
+    // A body's velocities: Bullet's for a dynamic one; for a kinematic one,
+    // what Bullet makes of its moves (the last step's motion over the step),
+    // whether Bullet holds the body itself or its figure.
+    void VelocityOf(const BodyRecord& body, Vec3& linear, Vec3& angular) const;
+
     ColliderRecord* FindCollider(const Collider& collider) const;
     BodyRecord* FindBody(const Rigidbody& body) const;
     JointRecord* FindJoint(const CharacterJoint& joint) const;
@@ -164,7 +204,10 @@ public:
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                          bool hitTriggers) const;
 
-    // For tests and tools.
+    // For tests and tools: the bodies and colliders of their own this world
+    // holds, what Bullet holds for them now (figures count once), and the
+    // joints it solves.
+    int ObjectCount() const;
     int BulletObjectCount() const;
     int ConstraintsInWorld() const;
 
@@ -181,6 +224,14 @@ private:
     void RebuildLists();
     void Rouse(BodyRecord& body);
     void Rouse(ColliderRecord& collider);
+    void Rouse(FigureRecord& figure);
+    void MoveKinematic(BodyRecord& body, const Pose& pose);
+    void SetInBullet(BodyRecord& body, bool in);
+    void CountWorldJoint(JointRecord& joint, int change);
+    void RebuildFigures();
+    void Form(std::vector<BodyRecord*> members);
+    void BreakUp(FigureRecord& figure);
+    void PlaceFigures(bool refreshBoxes);
     void CollectOverlaps();
 
     void Queue(ColliderRecord& record, bool reshape);
@@ -230,9 +281,16 @@ private:
     // Fixed things moved since they last slept; the rest are asleep in Bullet.
     std::vector<BodyRecord*> _awakeKinematic;
     std::vector<ColliderRecord*> _awakeStandalone;
+    std::vector<FigureRecord*> _awakeFigures;
+
+    std::map<std::uint64_t, std::unique_ptr<FigureRecord>> _figures;  // by the top body's id
+    bool _figuresDirty = true;
+    std::vector<FigureRecord*> _movedFigures;
 
     // Frames that ran steps are numbered; what moved in the current one stays awake.
     std::uint64_t _stamp = 1;
+    std::uint64_t _steps = 0;          // run so far
+    float _stepLength = 1.0f / 60.0f;  // of the last one
     std::int64_t _syncedFrame = -1;
 
     // Scratch for ray walks, kept to spare an allocation a ray.

@@ -83,7 +83,13 @@ void Rigidbody::SetAngularDrag(float value) {
 
 Vec3 Rigidbody::Velocity() const {
     const auto* record = RecordOf(*this);
-    return record != nullptr ? ToVec3(record->rigid->getLinearVelocity()) : _velocity;
+    if (record == nullptr) {
+        return _velocity;
+    }
+    Vec3 linear;
+    Vec3 angular;
+    PhysicsWorld::Of(GetEngine())->VelocityOf(*record, linear, angular);
+    return linear;
 }
 
 void Rigidbody::SetVelocity(const Vec3& velocity) {
@@ -99,7 +105,13 @@ void Rigidbody::SetVelocity(const Vec3& velocity) {
 
 Vec3 Rigidbody::AngularVelocity() const {
     const auto* record = RecordOf(*this);
-    return record != nullptr ? ToVec3(record->rigid->getAngularVelocity()) : _angularVelocity;
+    if (record == nullptr) {
+        return _angularVelocity;
+    }
+    Vec3 linear;
+    Vec3 angular;
+    PhysicsWorld::Of(GetEngine())->VelocityOf(*record, linear, angular);
+    return angular;
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& velocity) {

@@ -64,6 +64,12 @@ std::vector<int> TransformTracker::Rebuild(const std::vector<const Transform*>& 
             _links.push_back(link);
         }
         node.linkCount = static_cast<int>(_links.size()) - node.firstLink;
+        if (node.parent >= 0) {
+            _nodes[static_cast<size_t>(node.parent)].hasChildren = true;
+        }
+    }
+    // Parents come first, so each one knows by now whether it has children.
+    for (Node& node : _nodes) {
         Compose(node);
     }
     _fresh = true;
@@ -99,8 +105,11 @@ void TransformTracker::Compose(Node& node) {
     for (int i = node.linkCount - 1; i >= 0; --i) {
         const Link& link = _links[static_cast<size_t>(node.firstLink + i)];
         position += linear * link.position;
-        const glm::mat3 turn = glm::mat3_cast(link.rotation);
-        linear = linear * glm::mat3(turn[0] * link.scale.x, turn[1] * link.scale.y, turn[2] * link.scale.z);
+        if (i > 0 || node.hasChildren) {
+            const glm::mat3 turn = glm::mat3_cast(link.rotation);
+            linear =
+                linear * glm::mat3(turn[0] * link.scale.x, turn[1] * link.scale.y, turn[2] * link.scale.z);
+        }
         rotation = rotation * link.rotation;
     }
     node.pose = Pose{position, node.linkCount > 1 || node.parent >= 0 ? glm::normalize(rotation) : rotation};

@@ -67,7 +67,8 @@ private:
         int firstLink = 0;
         int linkCount = 0;
         Pose pose;
-        glm::mat3 linear{1.0f};  // rotation and scale of the world frame, for placing children
+        glm::mat3 linear{1.0f};    // rotation and scale of the world frame, for placing children
+        bool hasChildren = false;  // a leaf never needs `linear` past its own links
         bool moved = true;
         bool shifted = true;
         bool accepted = false;
