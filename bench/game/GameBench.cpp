@@ -18,6 +18,7 @@ std::unique_ptr<platform::Engine> GameEngine() {
     options.prefsPath = ":memory:";
     options.assetsDir = FREEZESHOT_BENCH_ASSETS;
     options.logLevel = "off";
+    options.seed = 7;  // the same crowd and lights every run, so runs compare
     auto engine = app::BuildEngine(options, nullptr, true);
     app::StartScene(*engine, 1);
     engine->Frame(kStep);  // set-up: the map is placed

@@ -103,6 +103,7 @@ const std::vector<Preset>& Presets() {
         {"visibility_opt", With([](CrowdSettings& s) { s.optimizeVisibility = true; })},
         {"no_topology_opt", With([](CrowdSettings& s) { s.optimizeTopology = false; })},
         {"no_legs", With([](CrowdSettings& s) { s.legLength = 0.0f; })},
+        {"no_crush_mode", With([](CrowdSettings& s) { s.denseNeighbours = 0; })},
     };
     return presets;
 }
@@ -157,7 +158,53 @@ void BM_CrowdFrame(benchmark::State& state) {
     state.counters["arrivals"] = static_cast<double>(arrivals);
 }
 // A minute of play (the first crossing takes about that long).
-BENCHMARK(BM_CrowdFrame)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3600);
+BENCHMARK(BM_CrowdFrame)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(3600);
+
+// The game's crowd: 500 contestants shoulder to shoulder (21 abreast, a
+// metre apart), running 100 m and back, around the block in their way.
+// Avoidance in such a crush is most of a crowd update.
+void BM_DenseBlockFrame(benchmark::State& state) {
+    const Preset& preset = Presets()[static_cast<size_t>(state.range(0))];
+    Course course;
+    course.nav->SetCrowdSettings(preset.settings);
+    constexpr int kCount = 500;
+    constexpr int kAbreast = 21;
+    std::vector<NavMeshAgent*> agents;
+    std::vector<float> lanes;
+    for (int i = 0; i < kCount; ++i) {
+        const float lane = -10.0f + static_cast<float>(i % kAbreast);
+        GameObject* object = course.engine.ActiveScene().CreateObject("Contestant " + std::to_string(i));
+        object->GetTransform().SetPosition(Vec3(lane, 0.0f, -115.0f - static_cast<float>(i / kAbreast)));
+        auto* agent = object->AddComponent<NavMeshAgent>();
+        agent->radius = 0.35f;
+        agent->acceleration = 12.0f;
+        agent->speed = 2.5f + static_cast<float>(i % 7) * 0.25f;
+        agents.push_back(agent);
+        lanes.push_back(lane);
+    }
+    course.engine.Frame(kStep);
+    constexpr float kNear = -145.0f;
+    constexpr float kFar = -45.0f;
+    std::vector<float> ends(agents.size(), kFar);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        agents[i]->SetDestination(Vec3(lanes[i], 0.0f, ends[i]));
+    }
+    long arrivals = 0;
+    for (auto _ : state) {
+        course.engine.Frame(kStep);
+        for (size_t i = 0; i < agents.size(); ++i) {
+            if (!agents[i]->HasPath()) {
+                ++arrivals;
+                ends[i] = ends[i] == kFar ? kNear : kFar;
+                agents[i]->SetDestination(Vec3(lanes[i], 0.0f, ends[i]));
+            }
+        }
+    }
+    state.SetLabel(preset.name);
+    state.counters["arrivals"] = static_cast<double>(arrivals);
+}
+// A minute and a half: the block's way there and back, and more.
+BENCHMARK(BM_DenseBlockFrame)->Arg(0)->Arg(11)->Unit(benchmark::kMillisecond)->Iterations(5400);
 
 // The green light: all 500 standing runners are sent off in the same frame,
 // each planning its whole route there and then.

@@ -23,6 +23,16 @@ struct CrowdSettings {
     bool anticipateTurns = true;
     // Keep agents apart beyond avoidance; 0 leaves it out.
     float separationWeight = 0.0f;
+    // In a crush, avoidance is cut down: an agent with at least this many
+    // others within its reach counts as in one (until fewer than half as
+    // many are left there), and then looks only denseQueryRadii radii about
+    // and samples at denseAvoidanceQuality. In a block of runners going one
+    // way, dodging more than the nearest is wasted: a block of 500 a metre
+    // apart runs a quarter cheaper, and half as many again get through in a
+    // minute and a half. 0 turns this off.
+    int denseNeighbours = 4;
+    int denseAvoidanceQuality = 1;
+    float denseQueryRadii = 2.5f;
     // The crowd walks every polygon of an agent's corridor each frame to find
     // its next corners, so a corridor the length of the course costs on every
     // frame (about a third of a 500-agent update). Agents are led along their

@@ -4,6 +4,7 @@
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
+#include <DetourProximityGrid.h>
 
 namespace platform {
 
@@ -13,11 +14,15 @@ namespace {
 // it; others still find it, since they search with their own reach.
 constexpr float kFrozenReach = 0.01f;
 
-dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings& settings) {
+// Obstacle avoidance parameter sets of the crowd.
+constexpr unsigned char kOpenAvoidance = 0;
+constexpr unsigned char kDenseAvoidance = 1;
+
+dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings& settings, bool dense) {
     dtCrowdAgentParams out{};
     out.radius = params.radius;
     out.height = params.height;
-    out.obstacleAvoidanceType = 0;
+    out.obstacleAvoidanceType = dense ? kDenseAvoidance : kOpenAvoidance;
     out.queryFilterType = 0;
     out.userData = nullptr;
     if (params.frozen) {
@@ -31,14 +36,17 @@ dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings&
     }
     out.maxSpeed = params.speed;
     out.maxAcceleration = params.acceleration;
-    out.collisionQueryRange = std::max(kFrozenReach, params.radius * settings.collisionQueryRadii);
+    const float reach = dense ? settings.denseQueryRadii : settings.collisionQueryRadii;
+    out.collisionQueryRange = std::max(kFrozenReach, params.radius * reach);
     out.pathOptimizationRange = std::max(kFrozenReach, params.radius * settings.pathOptimizationRadii);
     out.separationWeight = settings.separationWeight;
     unsigned char flags = 0;
     if (settings.anticipateTurns) {
         flags |= DT_CROWD_ANTICIPATE_TURNS;
     }
-    if (settings.avoidanceQuality > 0 && !params.closing) {
+    const int quality = dense ? std::min(settings.avoidanceQuality, settings.denseAvoidanceQuality)
+                              : settings.avoidanceQuality;
+    if (quality > 0 && !params.closing) {
         flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     }
     if (settings.separationWeight > 0.0f) {
@@ -58,7 +66,10 @@ dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings&
 
 NavCrowd::NavCrowd(std::shared_ptr<NavMesh> mesh, int capacity, float maxAgentRadius,
                    const CrowdSettings& settings)
-    : _mesh(std::move(mesh)), _capacity(std::max(1, capacity)), _settings(settings) {
+    : _mesh(std::move(mesh)),
+      _capacity(std::max(1, capacity)),
+      _settings(settings),
+      _slots(static_cast<size_t>(_capacity)) {
     _crowd = dtAllocCrowd();
     if (_crowd != nullptr && !_crowd->init(_capacity, std::max(0.05f, maxAgentRadius), &_mesh->Detour())) {
         dtFreeCrowd(_crowd);
@@ -83,17 +94,22 @@ void NavCrowd::ApplySettings(const CrowdSettings& settings) {
         unsigned char depth;
     };
     static constexpr Sampling kQualities[] = {{5, 2, 1}, {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-    const Sampling& sampling = kQualities[std::clamp(settings.avoidanceQuality, 0, 4)];
-    avoidance.adaptiveDivs = sampling.divs;
-    avoidance.adaptiveRings = sampling.rings;
-    avoidance.adaptiveDepth = sampling.depth;
-    _crowd->setObstacleAvoidanceParams(0, &avoidance);
+    const auto apply = [&](unsigned char index, int quality) {
+        const Sampling& sampling = kQualities[std::clamp(quality, 0, 4)];
+        avoidance.adaptiveDivs = sampling.divs;
+        avoidance.adaptiveRings = sampling.rings;
+        avoidance.adaptiveDepth = sampling.depth;
+        _crowd->setObstacleAvoidanceParams(index, &avoidance);
+    };
+    apply(kOpenAvoidance, settings.avoidanceQuality);
+    apply(kDenseAvoidance, std::min(settings.avoidanceQuality, settings.denseAvoidanceQuality));
 }
 
 int NavCrowd::Add(const NavPoint& at, const CrowdAgentParams& params) {
-    const dtCrowdAgentParams detour = ToDetour(params, _settings);
+    const dtCrowdAgentParams detour = ToDetour(params, _settings, false);
     const int slot = _crowd->addAgent(&at.position.x, &detour);
     if (slot >= 0) {
+        _slots[static_cast<size_t>(slot)] = Slot{params, false};
         // The crowd searches for the polygon again with its own small box;
         // the caller has found it already, so use that.
         Place(slot, at);
@@ -103,11 +119,72 @@ int NavCrowd::Add(const NavPoint& at, const CrowdAgentParams& params) {
 
 void NavCrowd::Remove(int slot) {
     _crowd->removeAgent(slot);
+    _slots[static_cast<size_t>(slot)] = Slot{};
 }
 
 void NavCrowd::SetParams(int slot, const CrowdAgentParams& params) {
-    const dtCrowdAgentParams detour = ToDetour(params, _settings);
+    _slots[static_cast<size_t>(slot)].params = params;
+    Push(slot);
+}
+
+void NavCrowd::Push(int slot) {
+    const Slot& entry = _slots[static_cast<size_t>(slot)];
+    const dtCrowdAgentParams detour = ToDetour(entry.params, _settings, entry.dense);
     _crowd->updateAgentParameters(slot, &detour);
+}
+
+void NavCrowd::SortDensity() {
+    // In at `enter` neighbours; out below half as many, counted at the usual
+    // reach now and then (an eighth of the crush each update, so a crush
+    // costs few counts): the shorter reach of a crush may find nobody.
+    constexpr unsigned kRecountEvery = 8;
+    const int enter = _settings.denseNeighbours;
+    ++_updates;
+    for (int slot = 0; slot < _capacity; ++slot) {
+        const dtCrowdAgent* agent = _crowd->getAgent(slot);
+        Slot& entry = _slots[static_cast<size_t>(slot)];
+        if (agent == nullptr || !agent->active) {
+            continue;
+        }
+        bool dense = entry.dense;
+        if (enter <= 0 || entry.params.frozen) {
+            dense = false;
+        } else if (!entry.dense) {
+            dense = agent->nneis >= enter;
+        } else if ((static_cast<unsigned>(slot) + _updates) % kRecountEvery == 0) {
+            dense = NeighboursWithin(slot, entry.params.radius * _settings.collisionQueryRadii) >= enter / 2;
+        }
+        if (dense != entry.dense) {
+            entry.dense = dense;
+            Push(slot);
+        }
+    }
+}
+
+// Others about the agent within `reach`, from the crowd's grid of the last update.
+int NavCrowd::NeighboursWithin(int slot, float reach) const {
+    const dtCrowdAgent* agent = _crowd->getAgent(slot);
+    const float* at = agent->npos;
+    constexpr int kMaxIds = 32;
+    unsigned short ids[kMaxIds];
+    const int found = _crowd->getGrid()->queryItems(at[0] - reach, at[2] - reach, at[0] + reach,
+                                                    at[2] + reach, ids, kMaxIds);
+    int count = 0;
+    for (int i = 0; i < found; ++i) {
+        if (ids[i] == slot) {
+            continue;
+        }
+        const float* other = _crowd->getAgent(ids[i])->npos;
+        const float dx = other[0] - at[0];
+        const float dz = other[2] - at[2];
+        count += dx * dx + dz * dz <= reach * reach ? 1 : 0;
+    }
+    return count;
+}
+
+int NavCrowd::DenseCount() const {
+    return static_cast<int>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.dense; }));
 }
 
 bool NavCrowd::RequestTarget(int slot, const NavPoint& target) {
@@ -137,6 +214,7 @@ void NavCrowd::Place(int slot, const NavPoint& at) {
 }
 
 void NavCrowd::Update(float dt) {
+    SortDensity();
     _crowd->update(dt, nullptr);
 }
 

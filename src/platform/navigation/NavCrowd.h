@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/navigation/CrowdAgentParams.h"
@@ -56,11 +57,28 @@ public:
     // meaningful once PathReady.
     float RemainingDistance(int slot) const;
 
+    // Agents in a crush now (CrowdSettings::denseNeighbours), for tests and tools.
+    int DenseCount() const;
+
 private:
+    struct Slot {
+        CrowdAgentParams params;
+        bool dense = false;
+    };
+
+    // Moves agents into a crush by how many neighbours they found at the
+    // last update, and out of it by a count at their usual reach (theirs is
+    // shorter in a crush), and pushes the parameters that go with it.
+    void SortDensity();
+    int NeighboursWithin(int slot, float reach) const;
+    void Push(int slot);
+
     std::shared_ptr<NavMesh> _mesh;
     dtCrowd* _crowd = nullptr;
     int _capacity = 0;
     CrowdSettings _settings;
+    std::vector<Slot> _slots;
+    unsigned _updates = 0;
 };
 
 }  // namespace platform

@@ -420,6 +420,10 @@ std::vector<Vec3> NavigationSystem::FindPath(const Vec3& from, const Vec3& to) {
     return mesh->FindPath(start, end);
 }
 
+int NavigationSystem::CrowdedAgents() const {
+    return _crowd ? _crowd->DenseCount() : 0;
+}
+
 void NavigationSystem::PhysicsStep(Engine& engine, float dt) {
     (void)engine;
     if (CurrentMesh() == nullptr || !_crowd) {
@@ -452,26 +456,50 @@ void NavigationSystem::PhysicsStep(Engine& engine, float dt) {
         }
     }
     _crowd->Update(dt);
+    ParentFrame frame;
     for (const auto& ref : _agents) {
         if (ref->_slot >= 0 && !ref->_frozen) {
-            StepAgent(*ref, dt);
+            StepAgent(*ref, dt, frame);
         }
     }
 }
 
-void NavigationSystem::StepAgent(NavMeshAgent& agent, float dt) {
+void NavigationSystem::StepAgent(NavMeshAgent& agent, float dt, ParentFrame& frame) {
     const int slot = agent._slot;
     Transform& transform = agent.GetTransform();
-    transform.SetPosition(_crowd->Position(slot));
+    const Transform* parent = transform.Parent();
+    if (parent != nullptr && parent != frame.parent) {
+        frame.parent = parent;
+        frame.inverse = glm::inverse(parent->LocalToWorld());
+        frame.rotation = parent->Rotation();
+        frame.inverseRotation = glm::inverse(frame.rotation);
+    }
+    const Vec3 position = _crowd->Position(slot);
+    if (parent != nullptr) {
+        transform.SetLocalPosition(Vec3(frame.inverse * Vec4(position, 1.0f)));
+    } else {
+        transform.SetPosition(position);
+    }
     const Vec3 velocity = _crowd->Velocity(slot);
     agent._velocity = velocity;
     if (std::hypot(velocity.x, velocity.z) > kTurnMinSpeed) {
-        const Vec3 forward = transform.Forward();
+        const Vec3 forward = parent != nullptr
+                                 ? glm::normalize(frame.rotation * transform.LocalRotation()) * kForward
+                                 : transform.Forward();
         const float heading = glm::degrees(std::atan2(forward.x, forward.z));
         const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
         const float turn = agent.angularSpeed > 0.0f ? agent.angularSpeed * dt : 360.0f;
         const float delta = std::clamp(DeltaAngle(heading, wanted), -turn, turn);
-        transform.SetRotation(AngleAxis(heading + delta, kUp));
+        const Quat rotation = AngleAxis(heading + delta, kUp);
+        if (parent != nullptr) {
+            transform.SetLocalRotation(frame.inverseRotation * rotation);  // normalized there
+        } else {
+            transform.SetRotation(rotation);
+        }
+    }
+    // An agent that carries others moved their parent's frame.
+    if (frame.parent != nullptr && frame.parent->IsChildOf(transform)) {
+        frame.parent = nullptr;
     }
     agent._closing = false;
     if (!agent._hasDestination || agent._stopped) {

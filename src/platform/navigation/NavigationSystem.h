@@ -15,6 +15,7 @@ class NavCrowd;
 class NavMesh;
 class NavMeshAgent;
 class NavMeshSurface;
+class Transform;
 struct NavPoint;
 
 // Runs the scene's agents over the scene's nav mesh. In the physics step
@@ -46,6 +47,8 @@ public:
     // nearest `to` (or as near as can be reached), both ends included; empty
     // when `from` is off the mesh or there is none.
     std::vector<Vec3> FindPath(const Vec3& from, const Vec3& to);
+    // Agents steering as in a crush now (CrowdSettings::denseNeighbours): for tests and tools.
+    int CrowdedAgents() const;
 
 private:
     friend class NavMeshAgent;
@@ -74,7 +77,16 @@ private:
     bool RequestLeg(NavMeshAgent& agent, float progress);
     static Vec3 PointAlongRoute(const NavMeshAgent& agent, float distance);
     void Settle(NavMeshAgent& agent);
-    void StepAgent(NavMeshAgent& agent, float dt);
+    // The world frame of a parent of agents, worked out once for all the
+    // agents under it (usually all of them are under one) instead of once
+    // per agent and call, with Transform's own arithmetic: the same poses.
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        Mat4 inverse{1.0f};
+        Quat rotation = IdentityQuat();
+        Quat inverseRotation = IdentityQuat();
+    };
+    void StepAgent(NavMeshAgent& agent, float dt, ParentFrame& frame);
 
     CrowdSettings _settings;
     bool _settingsChanged = false;
