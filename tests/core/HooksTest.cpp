@@ -24,6 +24,20 @@ public:
     }
 };
 
+// Components that override only some of the per-frame hooks.
+class StartOnly : public platform::Component {
+public:
+    FREEZESHOT_COMPONENT(StartOnly)
+    void Start() override { Recorder::Journal().push_back(Name() + ".Start"); }
+};
+
+class LateOnly : public platform::Component {
+public:
+    FREEZESHOT_COMPONENT(LateOnly)
+    int ExecutionOrder() const override { return -1; }
+    void LateUpdate() override { Recorder::Journal().push_back(Name() + ".LateUpdate"); }
+};
+
 class HooksTest : public ::testing::Test {
 protected:
     void SetUp() override { Recorder::Journal().clear(); }
@@ -66,6 +80,16 @@ TEST_F(HooksTest, ExecutionOrderThenCreationOrder) {
         }
     }
     EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "a.Update", "b.Update", "late.Update"}));
+}
+
+TEST_F(HooksTest, ComponentsWithSomeHooksKeepTheirPlaceInEachLoop) {
+    scene.CreateObject("s")->AddComponent<StartOnly>();
+    scene.CreateObject("r")->AddComponent<Recorder>();
+    scene.CreateObject("l")->AddComponent<LateOnly>();
+    journal.clear();
+    engine.Frame(0.1);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"s.Start", "r.Start", "r.Update", "l.LateUpdate", "r.LateUpdate"}));
 }
 
 TEST_F(HooksTest, HiddenObjectsRunNoHooksAndStartWhenShown) {

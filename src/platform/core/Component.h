@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Object.h"
@@ -28,6 +29,9 @@ class Transform;
     static constexpr const char* StaticTypeName = #Name; \
     const char* TypeName() const override {              \
         return StaticTypeName;                           \
+    }                                                    \
+    unsigned FrameHooks() const override {               \
+        return ::platform::FrameHooksOf<Name>();         \
     }
 
 // The base of every behaviour. Hooks run only while the component is enabled
@@ -52,6 +56,13 @@ public:
     virtual void LateUpdate() {}
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
     virtual void OnDestroy() {}
+
+    // Which of Update and LateUpdate the type overrides (kUpdateHook,
+    // kLateUpdateHook), so the scene's per-frame loops skip the thousands of
+    // colliders and bodies that have neither. FREEZESHOT_COMPONENT fills it in.
+    static constexpr unsigned kUpdateHook = 1;
+    static constexpr unsigned kLateUpdateHook = 2;
+    virtual unsigned FrameHooks() const { return kUpdateHook | kLateUpdateHook; }
 
     GameObject& GetGameObject() const { return *_gameObject; }
     Transform& GetTransform() const;
@@ -97,5 +108,19 @@ private:
     bool _destroyPending = false;
     bool _inUpdateList = false;
 };
+
+// A type overrides a hook when naming it through the type gives a member of
+// some class other than Component.
+template <class T>
+constexpr unsigned FrameHooksOf() {
+    unsigned hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
+        hooks |= Component::kUpdateHook;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) {
+        hooks |= Component::kLateUpdateHook;
+    }
+    return hooks;
+}
 
 }  // namespace platform

@@ -31,6 +31,8 @@ Scene::~Scene() {
         DestroyNow(*root, freed);
     }
     _updateList.clear();
+    _updateHooks.clear();
+    _lateHooks.clear();
     _newComponents.clear();
     _objects.clear();
 }
@@ -155,9 +157,18 @@ void Scene::MergeNewComponents() {
     fresh.swap(_newComponents);
     std::erase_if(fresh, [](const Component* c) { return c->_destroyPending; });
     std::sort(fresh.begin(), fresh.end(), before);
-    const auto middle = static_cast<std::ptrdiff_t>(_updateList.size());
-    _updateList.insert(_updateList.end(), fresh.begin(), fresh.end());
-    std::inplace_merge(_updateList.begin(), _updateList.begin() + middle, _updateList.end(), before);
+    auto join = [&](std::vector<Component*>& list, unsigned hook) {
+        const auto middle = static_cast<std::ptrdiff_t>(list.size());
+        for (Component* c : fresh) {
+            if ((c->FrameHooks() & hook) == hook) {
+                list.push_back(c);
+            }
+        }
+        std::inplace_merge(list.begin(), list.begin() + middle, list.end(), before);
+    };
+    join(_updateList, 0);
+    join(_updateHooks, Component::kUpdateHook);
+    join(_lateHooks, Component::kLateUpdateHook);
     for (Component* c : fresh) {
         c->_inUpdateList = true;
     }
@@ -191,8 +202,8 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-    for (size_t i = 0; i < _updateList.size(); ++i) {
-        Component* c = _updateList[i];
+    for (size_t i = 0; i < _updateHooks.size(); ++i) {
+        Component* c = _updateHooks[i];
         if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled()) {
             CallHook(*c, "Update", &Component::Update);
         }
@@ -200,8 +211,8 @@ void Scene::RunUpdates() {
 }
 
 void Scene::RunLateUpdates() {
-    for (size_t i = 0; i < _updateList.size(); ++i) {
-        Component* c = _updateList[i];
+    for (size_t i = 0; i < _lateHooks.size(); ++i) {
+        Component* c = _lateHooks[i];
         if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled()) {
             CallHook(*c, "LateUpdate", &Component::LateUpdate);
         }
@@ -318,7 +329,9 @@ void Scene::RunDestructions() {
         }
         std::sort(freed.begin(), freed.end());
         auto isFreed = [&freed](const void* p) { return std::binary_search(freed.begin(), freed.end(), p); };
-        std::erase_if(_updateList, [&](Component* c) { return isFreed(c); });
+        for (auto* list : {&_updateList, &_updateHooks, &_lateHooks}) {
+            std::erase_if(*list, [&](Component* c) { return isFreed(c); });
+        }
         std::erase_if(_newComponents, [&](Component* c) { return isFreed(c); });
         for (auto& object : _objects) {
             if (!isFreed(object.get())) {

@@ -104,6 +104,8 @@ private:
     RoutineScheduler _routines;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _updateList;     // by execution order, then creation
+    std::vector<Component*> _updateHooks;    // the part of _updateList that has an Update
+    std::vector<Component*> _lateHooks;      // ... and a LateUpdate
     std::vector<Component*> _newComponents;  // join _updateList before the next Start step
     std::vector<std::vector<Component*>> _batches;
     std::vector<Ref<GameObject>> _pendingObjects;
