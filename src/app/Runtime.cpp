@@ -151,11 +151,15 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     engine->AddSystem(std::make_unique<platform::Input>());
     engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
     engine->AddSystem(std::make_unique<platform::NavigationSystem>());
-    engine->AddSystem(std::make_unique<platform::PhysicsSystem>());
+    auto* physics = engine->AddSystem(std::make_unique<platform::PhysicsSystem>());
     auto* assets = engine->AddSystem(
         std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
     try {
         assets->RegisterScenes(*engine);
+        const auto physicsFile = assets->GetResources().AssetsDir() / "physics.json";
+        if (std::filesystem::exists(physicsFile)) {
+            physics->LoadSettings(physicsFile);
+        }
         // Clip lengths come from the recipes in both modes, so a one-shot ends
         // on the same frame with sound or without.
         const platform::SoundBank sounds(assets->GetResources().AssetsDir() / "sounds");

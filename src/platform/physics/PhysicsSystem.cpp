@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -62,6 +67,58 @@ Vec3 PhysicsSystem::Gravity() const {
 
 void PhysicsSystem::SetGravity(const Vec3& gravity) {
     _world->SetGravity(gravity);
+}
+
+bool PhysicsSystem::LayersMeet(int a, int b) const {
+    return _world->LayersMeet(a, b);
+}
+
+void PhysicsSystem::SetLayersMeet(int a, int b, bool meet) {
+    _world->SetLayersMeet(a, b, meet);
+}
+
+void PhysicsSystem::LoadSettings(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw DataError(name, "", "cannot open the physics settings file");
+    }
+    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object()) {
+        throw DataError(name, "", settings.is_discarded() ? "not valid JSON" : "expected an object");
+    }
+    if (!settings.contains("format") || settings["format"] != 1) {
+        throw DataError(name, "/format", "expected format 1");
+    }
+    for (const auto& [key, value] : settings.items()) {
+        if (key != "format" && key != "layersThatNeverMeet") {
+            throw DataError(name, "/" + key, "unknown physics setting");
+        }
+    }
+    std::vector<std::pair<int, int>> apart;
+    if (settings.contains("layersThatNeverMeet")) {
+        const auto& pairs = settings["layersThatNeverMeet"];
+        if (!pairs.is_array()) {
+            throw DataError(name, "/layersThatNeverMeet", "expected an array of layer pairs");
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const auto& pair = pairs[i];
+            const std::string at = "/layersThatNeverMeet/" + std::to_string(i);
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer()) {
+                throw DataError(name, at, "expected two layer numbers, got " + pair.dump());
+            }
+            const int a = pair[0].get<int>();
+            const int b = pair[1].get<int>();
+            if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+                throw DataError(name, at, "layers are 0 to 31, got " + pair.dump());
+            }
+            apart.emplace_back(a, b);
+        }
+    }
+    for (const auto& [a, b] : apart) {
+        SetLayersMeet(a, b, false);
+    }
 }
 
 PhysicsSystem::Counts PhysicsSystem::WorldCounts() const {

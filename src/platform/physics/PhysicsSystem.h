@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
 
     Vec3 Gravity() const;
     void SetGravity(const Vec3& gravity);
+
+    // Whether colliders on two layers meet (contacts and trigger overlaps);
+    // every pair of layers does until told otherwise, and the setting outlives
+    // scene changes. A body's colliders go by the layer of the body's object.
+    // Rays and overlap queries go by their own layer masks.
+    bool LayersMeet(int a, int b) const;
+    void SetLayersMeet(int a, int b, bool meet);
+    // Applies a physics settings file, {"format": 1, "layersThatNeverMeet":
+    // [[a, b], ...]}; a malformed one is refused with a DataError naming the
+    // place, and changes nothing.
+    void LoadSettings(const std::filesystem::path& file);
     // Fixed steps the last PhysicsStep ran.
     int LastSubSteps() const { return _lastSubSteps; }
 

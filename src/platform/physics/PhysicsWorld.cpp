@@ -152,6 +152,8 @@ void DeliverTrigger(GameObject& object, Collider& other) {
 // dynamic, push the rag-doll apart.
 class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
 public:
+    explicit PairFilter(const std::array<std::uint32_t, 32>& layerMeets) : _layerMeets(layerMeets) {}
+
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
             (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) {
@@ -162,11 +164,23 @@ public:
         if (a == nullptr || b == nullptr) {
             return true;
         }
+        if (!Meet(a->Layer(), b->Layer())) {
+            return false;
+        }
         return !a->GetTransform().IsChildOf(b->GetTransform()) &&
                !b->GetTransform().IsChildOf(a->GetTransform());
     }
 
+    bool Meet(int a, int b) const {
+        if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+            return true;
+        }
+        return ((_layerMeets[static_cast<size_t>(a)] >> b) & 1u) != 0;
+    }
+
 private:
+    const std::array<std::uint32_t, 32>& _layerMeets;
+
     static const GameObject* ObjectOf(const btBroadphaseProxy* proxy) {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object == nullptr) {
@@ -363,6 +377,7 @@ private:
 };
 
 PhysicsWorld::PhysicsWorld() {
+    _layerMeets.fill(~0u);
     CreateBulletWorld();
 }
 
@@ -373,7 +388,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::CreateBulletWorld() {
     _configuration = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
-    _filter = std::make_unique<PairFilter>();
+    _filter = std::make_unique<PairFilter>(_layerMeets);
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
     // Pairs of moved proxies are found once per step, tree against tree,
@@ -461,6 +476,46 @@ PhysicsWorld::Pose PhysicsWorld::WorldPose(const Transform& transform) {
         rotation = parent->LocalRotation() * rotation;
     }
     return Pose{position, transform.Parent() != nullptr ? glm::normalize(rotation) : rotation};
+}
+
+bool PhysicsWorld::LayersMeet(int a, int b) const {
+    return _filter->Meet(a, b);
+}
+
+void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32 || LayersMeet(a, b) == meet) {
+        return;
+    }
+    const auto bitB = 1u << b;
+    const auto bitA = 1u << a;
+    auto& rowA = _layerMeets[static_cast<size_t>(a)];
+    auto& rowB = _layerMeets[static_cast<size_t>(b)];
+    rowA = meet ? (rowA | bitB) : (rowA & ~bitB);
+    rowB = meet ? (rowB | bitA) : (rowB & ~bitA);
+    // Bullet filters a pair only when it is found: every proxy goes round
+    // again, so pairs now kept apart are dropped and pairs now allowed found;
+    // and everything wakes, since two sleepers never look at a new pair.
+    btCollisionObjectArray& objects = _world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->getBroadphaseHandle() != nullptr) {
+            _world->refreshBroadphaseProxy(objects[i]);
+        }
+    }
+    for (auto& [id, body] : _bodies) {
+        if (body->inBullet && body->kinematic) {
+            Rouse(*body);
+        } else if (body->inBullet) {
+            Wake(*body->rigid);
+        }
+    }
+    for (auto& [id, figure] : _figures) {
+        Rouse(*figure);
+    }
+    for (auto& [id, collider] : _colliders) {
+        if (collider->standalone) {
+            Rouse(*collider);
+        }
+    }
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
@@ -1247,8 +1302,8 @@ void PhysicsWorld::Rouse(FigureRecord& figure) {
 
 // ---- Figures ----------------------------------------------------------------
 
-// Kinematic bodies group under their topmost kinematic ancestor body, leaving
-// out any that a joint solved by Bullet needs, and any with a trigger or a
+// Kinematic bodies group under their topmost kinematic ancestor body on the
+// same layer, leaving out any that a joint solved by Bullet needs, and any with a trigger or a
 // dynamic body below it: what meets a figure is filtered by the line of the
 // top's object, which is every member's line only when nothing that can
 // meet the figure hangs below the top. Figures whose members stay the same
@@ -1291,9 +1346,12 @@ void PhysicsWorld::RebuildFigures() {
             continue;
         }
         BodyRecord* top = body.get();
+        const int layer = body->object->Layer();
         for (const Transform* t = body->object->GetTransform().Parent(); t != nullptr; t = t->Parent()) {
             auto found = bodyAt.find(t);
-            if (found != bodyAt.end() && eligible(*found->second)) {
+            // The top's layer stands for the whole figure's in the pair filter.
+            if (found != bodyAt.end() && eligible(*found->second) &&
+                found->second->object->Layer() == layer) {
                 top = found->second;
             }
         }

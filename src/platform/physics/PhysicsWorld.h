@@ -3,6 +3,7 @@
 // Private to the physics folder: the only header that names Bullet types.
 // Code elsewhere goes through PhysicsSystem, Physics and the components.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -188,6 +189,15 @@ public:
     Vec3 Gravity() const { return _gravity; }
     void SetGravity(const Vec3& gravity);
 
+    // Whether colliders on these two layers (0..31) meet at all, for contacts
+    // and trigger overlaps alike (a body's colliders go by its object's
+    // layer); rays and overlap queries go by their own masks. All layers meet
+    // until told otherwise. A change applies to everything in the world at
+    // once; an object that changes its layer later keeps the pairs already
+    // found until they part.
+    bool LayersMeet(int a, int b) const;
+    void SetLayersMeet(int a, int b, bool meet);
+
     // A physics frame: Begin (joins, rebuilds, kinematic and fixed poses),
     // one or more Steps, End (dynamic poses back to the transforms), then the
     // trigger calls.
@@ -249,6 +259,7 @@ private:
     const ColliderRecord* ColliderOf(const btCollisionObject* object, int childIndex) const;
 
     Vec3 _gravity{0.0f, -9.81f, 0.0f};
+    std::array<std::uint32_t, 32> _layerMeets;  // bit b of entry a: layers a and b meet
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<PairFilter> _filter;
