@@ -79,24 +79,25 @@ std::vector<std::string> Animator::PendingTriggers() const {
 }
 
 void Animator::RefreshState() {
-    std::string state = defaultState;
+    // Runs every frame for every figure: pick by reference, copy only on a change.
+    const std::string* state = &defaultState;
     if (states.empty()) {
         for (const auto& [name, on] : _bools) {
             if (on) {
-                state = name;
+                state = &name;
                 break;
             }
         }
     } else {
         for (const std::string& name : states) {
             if (GetBool(name)) {
-                state = name;
+                state = &name;
                 break;
             }
         }
     }
-    if (state != _state) {
-        _state = std::move(state);
+    if (*state != _state) {
+        _state = *state;
         _stateTime = 0.0f;
     }
 }
