@@ -43,12 +43,18 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
     SetRotation(LookRotation(worldTarget - Position(), up));
 }
 
+// Level by level rather than through 4x4 matrices: each level is a scale, a
+// turn and a shift, so the chain's inverse is each level's undone in turn,
+// with no general matrix inverse. Hundreds of runners are placed this way
+// every frame.
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+    const Vec3 inParent = _localPosition + _localRotation * (_localScale * local);
+    return _parent != nullptr ? _parent->TransformPoint(inParent) : inParent;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+    const Vec3 inParent = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
+    return (glm::conjugate(_localRotation) * (inParent - _localPosition)) / _localScale;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
