@@ -171,6 +171,30 @@ TEST_F(TriggerTest, ARocketOnAFiguresHeadMeetsTheHead) {
     EXPECT_EQ(atSpine->entered, std::vector<std::string>{"Rocket"});
 }
 
+// The figure is one Bullet object: a limb raised against the rest, and the
+// whole runner carried on by its root, must meet things where they now stand.
+TEST_F(TriggerTest, AFiguresLimbsMeetWhereTheyStandAfterMoves) {
+    std::vector<Collider*> colliders;
+    GameObject* runner = Figure("Runner", Vec3(0), colliders);
+    auto probe = [&](const char* name, const Vec3& at) {
+        SphereCollider* sphere = Sphere(name, at, 0.05f);
+        sphere->SetTrigger(true);
+        return sphere->GetGameObject().AddComponent<TriggerRecorder>();
+    };
+    auto* raised = probe("Raised", Vec3(-0.48f, 2.25f, 0));   // where the left arm goes
+    auto* carried = probe("Carried", Vec3(4.52f, 2.25f, 0));  // ... and then with the runner
+    Frames(2);
+    EXPECT_TRUE(raised->entered.empty());
+    Transform& arm = GetScene().Find("Runner/LeftArm")->GetTransform();
+    arm.SetLocalPosition(arm.LocalPosition() + Vec3(0, 0.8f, 0));
+    Frames(1);
+    EXPECT_EQ(raised->entered, std::vector<std::string>{"Runner/LeftArm"});
+    EXPECT_TRUE(carried->entered.empty());
+    runner->GetTransform().SetPosition(Vec3(5, 0, 0));
+    Frames(1);
+    EXPECT_EQ(carried->entered, std::vector<std::string>{"Runner/LeftArm"});
+}
+
 TEST_F(TriggerTest, CollidersOfOneLineOfDescentNeverMeet) {
     // A contestant: a root trigger around kinematic limbs that overlap it and each other.
     GameObject* root = Object("Contestant", Vec3(0));

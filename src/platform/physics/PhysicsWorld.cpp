@@ -1436,6 +1436,16 @@ void PhysicsWorld::BreakUp(FigureRecord& figure) {
     _figures.erase(figure.top->id);
 }
 
+bool PhysicsWorld::MovedAgainst(int node, int topNode) const {
+    int n = node;
+    for (; n >= 0 && n != topNode; n = _tracker.ParentNode(n)) {
+        if (_tracker.OwnChanged(n)) {
+            return true;
+        }
+    }
+    return n != topNode;  // not below the top after all: place it to be sure
+}
+
 // Figures whose limbs moved follow their top body, and their children go
 // where the limbs' own bodies stand.
 void PhysicsWorld::PlaceFigures(bool refreshBoxes) {
@@ -1443,13 +1453,22 @@ void PhysicsWorld::PlaceFigures(bool refreshBoxes) {
         figure->moved = false;
         const btTransform& topFrame = figure->top->rigid->getWorldTransform();
         figure->proxy->setWorldTransform(topFrame);
+        // A runner carried along by its root keeps its shape: only limbs that
+        // moved against the top are placed in the compound again.
         const btTransform toTop = topFrame.inverse();
+        bool reshaped = false;
         for (size_t i = 0; i < figure->children.size(); ++i) {
             const ColliderRecord& child = *figure->children[i];
+            if (!MovedAgainst(child.body->node, figure->top->node)) {
+                continue;
+            }
             figure->compound->updateChildTransform(
                 static_cast<int>(i), toTop * (child.body->rigid->getWorldTransform() * child.inBody), false);
+            reshaped = true;
         }
-        figure->compound->recalculateLocalAabb();
+        if (reshaped) {
+            figure->compound->recalculateLocalAabb();
+        }
         Rouse(*figure);
         if (refreshBoxes) {
             _world->updateSingleAabb(figure->proxy.get());

@@ -242,6 +242,8 @@ private:
     void Form(std::vector<BodyRecord*> members);
     void BreakUp(FigureRecord& figure);
     void PlaceFigures(bool refreshBoxes);
+    // Whether the node moved against the top's node at the last tracker update.
+    bool MovedAgainst(int node, int topNode) const;
     void CollectOverlaps();
 
     void Queue(ColliderRecord& record, bool reshape);

@@ -140,6 +140,7 @@ bool TransformTracker::Update() {
             }
             changed = Remember(link) || changed;
         }
+        node.ownChanged = changed;
         node.shifted = changed || (parent != nullptr && parent->shifted);
         node.moved = node.shifted || node.accepted || (parent != nullptr && parent->moved);
         node.accepted = false;

@@ -42,6 +42,11 @@ public:
     // Whether it may have changed for a reason other than write-backs
     // (Accept) of the node or its tracked ancestors.
     bool Shifted(int node) const { return _nodes[static_cast<size_t>(node)].shifted; }
+    // Whether the node's own local poses (those up to its nearest tracked
+    // ancestor) changed at the last Update: it moved against that ancestor.
+    bool OwnChanged(int node) const { return _nodes[static_cast<size_t>(node)].ownChanged; }
+    // The nearest tracked ancestor's node, or -1.
+    int ParentNode(int node) const { return _nodes[static_cast<size_t>(node)].parent; }
     // The nodes that moved, parents first.
     const std::vector<int>& MovedNodes() const { return _moved; }
     const Pose& WorldPose(int node) const { return _nodes[static_cast<size_t>(node)].pose; }
@@ -71,6 +76,7 @@ private:
         bool hasChildren = false;  // a leaf never needs `linear` past its own links
         bool moved = true;
         bool shifted = true;
+        bool ownChanged = true;
         bool accepted = false;
     };
 
