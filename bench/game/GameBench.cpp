@@ -65,6 +65,12 @@ void BM_GameFrameRunning(benchmark::State& state) {
     auto engine = GameEngine();
     Crowd(*engine, crowd);
     StartLevel(*engine);
+    if (game::GeneralManager::Instance->playerList.size() != static_cast<size_t>(crowd)) {
+        // A scene or template that fails to load would time an empty course.
+        state.SkipWithError(
+            "the crowd did not come to life: see the log of `freezeshot sim --start-scene 1`");
+        return;
+    }
     double running = 0.0;
     for (auto _ : state) {
         auto* level = game::GeneralManager::Instance.Get();
