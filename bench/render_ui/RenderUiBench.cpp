@@ -137,11 +137,18 @@ void ScopedHudWithBlood(benchmark::State& state) {
     Screen(state, [](platform::Engine&, game::UIManager& ui) { ui.OpenWarningBloodUI(); });
 }
 
+// The boss out on the course with its bar over its head, drawn in the world
+// pass through the main camera.
+void ScopedHudWithBloodAndTheBossBar(benchmark::State& state) {
+    Screen(state, [](platform::Engine& engine, game::UIManager&) { Show(engine, "OldMan 1", true); });
+}
+
 BENCHMARK(ClearOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayHud)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScopedHud)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScopedHudWithBlood)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScopedHudWithBloodAndTheBossBar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,143 +1,49 @@
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "PhotographedRun.h"
 #include "platform/ui/Widget.h"
 #include "support/RunProgram.h"
-#include "support/TempDir.h"
 
 namespace {
 
-using nlohmann::json;
-
-// A PNG the program wrote, with rows flipped so (0, 0) is the bottom-left
-// corner, as the game's screen points are.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    static std::optional<Picture> Load(const std::filesystem::path& file) {
-        int w = 0;
-        int h = 0;
-        int channels = 0;
-        unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 3);
-        if (data == nullptr) {
-            return std::nullopt;
-        }
-        Picture picture{w, h, std::vector<unsigned char>(static_cast<size_t>(w * h * 3))};
-        for (int y = 0; y < h; ++y) {
-            std::copy_n(data + static_cast<size_t>((h - 1 - y) * w * 3), w * 3,
-                        picture.rgb.begin() + static_cast<long>(y * w * 3));
-        }
-        stbi_image_free(data);
-        return picture;
-    }
-
-    // Mean colour over a rectangle of screen pixels.
-    platform::Vec3 Mean(platform::UiRect rect) const {
-        platform::Vec3 sum{0.0f};
-        int count = 0;
-        for (int y = std::max(0, int(rect.min.y)); y < std::min(height, int(rect.max.y)); ++y) {
-            for (int x = std::max(0, int(rect.min.x)); x < std::min(width, int(rect.max.x)); ++x) {
-                const unsigned char* p = &rgb[static_cast<size_t>((y * width + x) * 3)];
-                sum += platform::Vec3(p[0], p[1], p[2]);
-                ++count;
-            }
-        }
-        return count > 0 ? sum / float(count) : sum;
-    }
-
-    // Pixels in the rectangle for which `test(r, g, b)` holds.
-    template <typename Test>
-    int Count(platform::UiRect rect, Test test) const {
-        int count = 0;
-        for (int y = std::max(0, int(rect.min.y)); y < std::min(height, int(rect.max.y)); ++y) {
-            for (int x = std::max(0, int(rect.min.x)); x < std::min(width, int(rect.max.x)); ++x) {
-                const unsigned char* p = &rgb[static_cast<size_t>((y * width + x) * 3)];
-                count += test(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-};
-
-float Brightness(platform::Vec3 colour) {
-    return (colour.r + colour.g + colour.b) / 3.0f;
-}
-
-platform::UiRect Shrunk(platform::UiRect rect, float fraction) {
-    const platform::Vec2 inset = rect.Size() * fraction * 0.5f;
-    return {rect.min + inset, rect.max - inset};
-}
+using play_test::Brightness;
+using play_test::Picture;
+using play_test::Shrunk;
 
 // One windowed level, rendered offscreen and photographed as it goes: the
-// start screen, the race every half second, then the view scoped in. The
-// run is judged by what a player would see, not by exact pixels, and each
-// race picture is matched to the light the trace says was on.
+// start screen, the race every half second, the view scoped in, then a
+// guard shot by mistake and the fail scene that follows. The run is judged
+// by what a player would see, not by exact pixels, and each race picture is
+// matched to the light the trace says was on.
 class PlayWindowTest : public ::testing::Test {
 protected:
     static constexpr double kScopedAt = 17.8;
-
-    struct Shot {
-        double time;
-        std::optional<Picture> picture;
-    };
+    // Late enough for the fail scene that follows the shot at the guard.
+    static constexpr double kFailShots[] = {20.2, 20.6, 21.0};
 
     static void SetUpTestSuite() {
-        dir = new testing_support::TempDir();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("LP_NUM_THREADS", "2", 0);
-        const auto script = dir->Write("script.jsonl", R"({"t":1,"op":"tap","widget":"StartBtn"}
-{"t":17.2,"op":"press","x":0.5,"y":0.5})");
-        std::vector<std::string> args = {"play",
-                                         "--size",
-                                         "1280x720",
-                                         "--start-scene",
-                                         "1",
-                                         "--seed",
-                                         "3",
-                                         "--prefs",
-                                         ":memory:",
-                                         "--assets",
-                                         scene_test::AssetsDir().string(),
-                                         "--script",
-                                         script.string(),
-                                         "--trace",
-                                         (dir->Path() / "trace.jsonl").string(),
-                                         "--seconds",
-                                         "18.2",
-                                         "--log-level",
-                                         "error"};
         std::vector<double> times = {0.5};
         for (double t = 7.0; t <= 16.5; t += 0.5) {
             times.push_back(t);
         }
         times.push_back(kScopedAt);
-        for (double t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + (dir->Path() / (std::to_string(t) + ".png")).string());
-        }
-        result = new testing_support::ProgramResult(testing_support::RunProgram(FREEZESHOT_EXE, args));
-        shots = new std::vector<Shot>();
-        for (double t : times) {
-            shots->push_back({t, Picture::Load(dir->Path() / (std::to_string(t) + ".png"))});
-        }
+        times.insert(times.end(), std::begin(kFailShots), std::end(kFailShots));
+        run = new play_test::PhotographedRun(R"({"t":1,"op":"tap","widget":"StartBtn"}
+{"t":17.2,"op":"press","x":0.5,"y":0.5}
+{"t":18.3,"op":"aim","target":"Guard 2"}
+{"t":18.3,"op":"release"})",
+                                             21.0, times);
         lights = new std::vector<std::pair<double, std::string>>();
-        std::ifstream trace(dir->Path() / "trace.jsonl");
-        for (std::string line; std::getline(trace, line);) {
-            const json event = json::parse(line);
+        for (const nlohmann::json& event : run->trace) {
             if (event["k"] == "light") {
                 lights->emplace_back(event["t"].get<double>(), event["light"].get<std::string>());
             }
@@ -145,15 +51,13 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        delete shots;
         delete lights;
-        delete result;
-        delete dir;
+        delete run;
     }
 
     void SetUp() override {
-        ASSERT_EQ(result->exitCode, 0) << result->err;
-        for (const Shot& shot : *shots) {
+        ASSERT_EQ(run->result.exitCode, 0) << run->result.err;
+        for (const auto& shot : run->shots) {
             ASSERT_TRUE(shot.picture) << "no screenshot at " << shot.time;
         }
     }
@@ -175,31 +79,20 @@ protected:
 
     // Where a widget of the game scene sits on a 1280 x 720 screen.
     static platform::UiRect WidgetRect(const std::string& name) {
-        scene_test::GameRun run;
-        platform::GameObject* object = run.engine->ActiveScene().Find(name, true);
+        scene_test::GameRun game;
+        platform::GameObject* object = game.engine->ActiveScene().Find(name, true);
         EXPECT_NE(object, nullptr) << name;
         auto* widget = object != nullptr ? object->GetComponent<platform::Widget>() : nullptr;
         return widget != nullptr ? widget->ScreenRect() : platform::UiRect{};
     }
 
-    static const Picture& At(double time) {
-        for (const Shot& shot : *shots) {
-            if (std::abs(shot.time - time) < 1e-6) {
-                return *shot.picture;
-            }
-        }
-        throw std::runtime_error("no shot at that time");
-    }
+    static const Picture& At(double time) { return run->At(time); }
 
-    static testing_support::TempDir* dir;
-    static testing_support::ProgramResult* result;
-    static std::vector<Shot>* shots;
+    static play_test::PhotographedRun* run;
     static std::vector<std::pair<double, std::string>>* lights;
 };
 
-testing_support::TempDir* PlayWindowTest::dir = nullptr;
-testing_support::ProgramResult* PlayWindowTest::result = nullptr;
-std::vector<PlayWindowTest::Shot>* PlayWindowTest::shots = nullptr;
+play_test::PhotographedRun* PlayWindowTest::run = nullptr;
 std::vector<std::pair<double, std::string>>* PlayWindowTest::lights = nullptr;
 
 TEST_F(PlayWindowTest, TheStartScreenShowsItsStartButton) {
@@ -221,7 +114,7 @@ TEST_F(PlayWindowTest, TheRedLampIsLitOnRedAndTheGreenOneOnGreen) {
     };
     int red = 0;
     int green = 0;
-    for (const Shot& shot : *shots) {
+    for (const auto& shot : run->shots) {
         if (shot.time < 7.0 || shot.time > 16.5) {
             continue;
         }
@@ -267,6 +160,27 @@ TEST_F(PlayWindowTest, ScopingDarkensTheCornersAndKeepsTheCentreClear) {
     EXPECT_GT(Brightness(scoped.Mean(centre)), 60.0f);
     // Unscoped, the same corners show the world.
     EXPECT_GT(Brightness(At(16.5).Mean({{0, h - 60}, {60, h}})), 60.0f);
+}
+
+TEST_F(PlayWindowTest, TheFailSceneShowsTheTowerAndItsGuardsBesideTheFailScreen) {
+    const double failed = run->TimeOf({{"k", "ui"}, {"op", "OpenFailUI"}});
+    ASSERT_GE(failed, 0.0) << "the shot at the guard did not lose the level";
+    const double* when = std::find_if(std::begin(kFailShots), std::end(kFailShots),
+                                      [&](double t) { return t >= failed + 0.5; });
+    ASSERT_NE(when, std::end(kFailShots)) << "the fail scene began only at " << failed;
+    const Picture& view = At(*when);
+    // The fail screen covers the middle; the left of it, clear of the
+    // buttons, is where the view frames the tower.
+    const platform::UiRect left{{0, 0}, {280, float(view.height)}};
+    const float area = left.Size().x * left.Size().y;
+    const int wood = view.Count(
+        left, [](int r, int g, int b) { return r > g && g > b && r - b > 18 && g * 100 < r * 82; });
+    const int guards =
+        view.Count(left, [](int r, int g, int b) { return r > 45 && r * 10 > g * 18 && b > g + 10; });
+    const int sky = view.Count(left, [](int r, int, int b) { return b > r + 20; });
+    EXPECT_GT(wood, area * 0.075f) << "too little of the tower";
+    EXPECT_GT(guards, 800) << "the guards are not in view";
+    EXPECT_LT(sky, area * 0.15f) << "mostly sky";
 }
 
 }  // namespace

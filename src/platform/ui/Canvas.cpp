@@ -7,16 +7,27 @@
 
 namespace platform {
 
+const EnumNames& Canvas::RenderModeNames() {
+    static const EnumNames names{{"Screen", "World"}};
+    return names;
+}
+
 void Canvas::DescribeFields(FieldVisitor& fields) {
     Widget::DescribeFields(fields);
     fields.Field("sortOrder", sortOrder);
     fields.Field("referenceResolution", referenceResolution);
     fields.Field("matchWidthOrHeight", matchWidthOrHeight);
+    fields.Field("renderMode", renderMode, RenderModeNames());
+    fields.Field("worldSize", worldSize);
 }
 
 UiRect Canvas::Layout(float& scaleFactor) const {
     if (!IsRoot()) {
         return Widget::Layout(scaleFactor);
+    }
+    if (renderMode == RenderMode::World) {
+        scaleFactor = 1.0f;
+        return UiRect{Vec2(0.0f), sizeDelta};
     }
     scaleFactor = ComputeScaleFactor();
     return UiRect{Vec2(0.0f), GetEngine().ScreenSize()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/FieldVisitor.h"
 #include "platform/ui/Widget.h"
 
 namespace platform {
@@ -15,20 +16,34 @@ namespace platform {
 //
 // A canvas inside another widget tree is laid out and drawn as an ordinary
 // widget of that tree; its sortOrder and scaling then do nothing.
+//
+// A root canvas in World render mode is a panel in the scene instead (a bar
+// over a figure's head): its rectangle is sizeDelta canvas pixels from
+// (0, 0), shown worldSize units large with its pivot at the object's world
+// position, always square to the view of the camera drawing it. The
+// renderer puts it under the screen canvases; it takes no taps, and
+// sortOrder and the screen scaling do nothing for it.
 class Canvas : public Widget {
 public:
     FREEZESHOT_COMPONENT(Canvas)
+
+    enum class RenderMode { Screen, World };
+    static const EnumNames& RenderModeNames();
 
     void DescribeFields(FieldVisitor& fields) override;
 
     // A root canvas: no ancestor widget.
     bool IsRoot() const { return ParentWidget() == nullptr; }
+    // A root canvas drawn in the scene rather than over the screen.
+    bool InWorld() const { return renderMode == RenderMode::World && IsRoot(); }
     int SortOrder() const { return sortOrder; }
     void SetSortOrder(int value) { sortOrder = value; }
 
     int sortOrder = 0;
     Vec2 referenceResolution{0.0f};
     float matchWidthOrHeight = 0.0f;
+    RenderMode renderMode = RenderMode::Screen;
+    Vec2 worldSize{1.0f, 1.0f};
 
 protected:
     UiRect Layout(float& scaleFactor) const override;

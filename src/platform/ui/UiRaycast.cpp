@@ -36,10 +36,16 @@ void Collect(const Transform& t, std::vector<Widget*>& out) {
 
 }  // namespace
 
+std::vector<Widget*> UiDrawOrder(const Canvas& root) {
+    std::vector<Widget*> order;
+    Collect(root.GetTransform(), order);
+    return order;
+}
+
 std::vector<Widget*> UiDrawOrder(const Scene& scene) {
     std::vector<Canvas*> roots;
     for (Canvas* canvas : scene.FindObjectsOfType<Canvas>()) {
-        if (canvas->Enabled() && canvas->IsRoot()) {
+        if (canvas->Enabled() && canvas->IsRoot() && !canvas->InWorld()) {
             roots.push_back(canvas);
         }
     }

@@ -7,17 +7,23 @@
 namespace platform {
 
 class Button;
+class Canvas;
 class Scene;
 class Widget;
 
-// Every shown, enabled widget under a root canvas, back to front: canvases
-// by ascending sortOrder (ties in scene order), then depth first, parents
-// before their children and siblings by (order, sibling index). This is the
-// order a renderer draws in; widgets outside any canvas are not drawn.
+// Every shown, enabled widget under a root screen canvas, back to front:
+// canvases by ascending sortOrder (ties in scene order), then depth first,
+// parents before their children and siblings by (order, sibling index). This
+// is the order a renderer draws in; widgets outside any canvas are not
+// drawn, and world canvases are left to the renderer's world pass.
 std::vector<Widget*> UiDrawOrder(const Scene& scene);
+// The shown, enabled widgets of one canvas's tree, back to front; none when
+// the canvas itself is hidden.
+std::vector<Widget*> UiDrawOrder(const Canvas& root);
 
 // The widgets under a screen point (pixels from the bottom-left), front-most
-// first, keeping only those that take rays (Widget::TakesRays).
+// first, keeping only those that take rays (Widget::TakesRays); widgets in
+// the world take none.
 std::vector<Widget*> UiRaycast(const Scene& scene, Vec2 screenPoint);
 
 // What a tap at a screen point did.

@@ -28,7 +28,8 @@ public:
 
     void DescribeFields(FieldVisitor& fields) override;
 
-    // Screen pixels from the bottom-left corner.
+    // Screen pixels from the bottom-left corner; under a world canvas,
+    // that canvas's pixels from its own bottom-left corner.
     UiRect ScreenRect() const;
     // Canvas pixels to screen pixels (the root canvas's scale factor).
     float ScaleFactor() const;

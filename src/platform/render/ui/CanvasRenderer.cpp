@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/JsonFields.h"
@@ -100,6 +101,18 @@ struct CanvasRenderer::Affine {
     bool identity = true;
 
     Vec2 Apply(Vec2 p) const { return identity ? p : x * p.x + y * p.y + t; }
+    // This transform, then `outer`.
+    void Then(const Affine& outer) {
+        if (outer.identity) {
+            return;
+        }
+        const Vec2 ax = x;
+        const Vec2 ay = y;
+        x = outer.x * ax.x + outer.y * ax.y;
+        y = outer.x * ay.x + outer.y * ay.y;
+        t = outer.Apply(t);
+        identity = false;
+    }
     // This transform, then `outer` (a scale by `s` and turn by `radians`
     // about `pivot`).
     void Then(Vec2 pivot, Vec2 s, float radians) {
@@ -602,21 +615,64 @@ void CanvasRenderer::DrawText(const Text& text, const Widget& widget, const UiRe
     _batch->Add(UiBatch::Program::Text, entry->texture, vertices.data(), vertices.size(), affine.identity);
 }
 
-void CanvasRenderer::Render(const Scene& scene, const Resources& resources, Vec2 screenSize) {
-    ++_frame;
-    _stats = Stats{};
-    if (resources.AssetsDir().string() != _assetsDir) {
-        _assetsDir = resources.AssetsDir().string();
-        _pictures.clear();
-    }
-    const Vec2 layout = scene.GetEngine().ScreenSize();
-    if (layout.x <= 0.0f || layout.y <= 0.0f || screenSize.x <= 0.0f || screenSize.y <= 0.0f) {
-        return;
-    }
-    _ratio = screenSize / layout;
-    _batch->Clear();
+struct CanvasRenderer::WorldPanel {
+    const Canvas* canvas = nullptr;
+    float distance = 0.0f;
+    // Canvas pixels to layout pixels.
+    Affine placement;
+};
 
-    for (Widget* widget : UiDrawOrder(scene)) {
+std::vector<CanvasRenderer::WorldPanel> CanvasRenderer::WorldPanels(const Scene& scene, Vec2 layout) {
+    std::vector<const Camera*> cameras;
+    for (const Camera* camera : scene.FindObjectsOfType<Camera>()) {
+        if (camera->IsActiveAndEnabled() && !camera->GetGameObject().DestroyPending()) {
+            cameras.push_back(camera);
+        }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    std::vector<WorldPanel> panels;
+    for (const Camera* camera : cameras) {
+        const std::size_t first = panels.size();
+        const float tanHalf = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+        for (const Canvas* canvas : scene.FindObjectsOfType<Canvas>()) {
+            const GameObject& object = canvas->GetGameObject();
+            if (!canvas->Enabled() || !canvas->InWorld() || !object.ActiveInHierarchy() ||
+                object.DestroyPending() || !camera->SeesLayer(object.Layer())) {
+                continue;
+            }
+            const Vec2 size = canvas->sizeDelta;
+            const Vec2 world = canvas->worldSize;
+            if (size.x <= 0.0f || size.y <= 0.0f || world.x <= 0.0f || world.y <= 0.0f) {
+                continue;
+            }
+            const Vec3 at = camera->WorldToViewportPoint(canvas->GetTransform().Position());
+            if (at.z <= camera->NearClip() || at.z >= camera->FarClip() || tanHalf <= 0.0f) {
+                continue;
+            }
+            // Square to the view, every point of the panel is at one depth,
+            // where the perspective is a plain scale.
+            const float pixelsPerUnit = layout.y / (2.0f * at.z * tanHalf);
+            const Vec2 scale = world / size * pixelsPerUnit;
+            WorldPanel panel;
+            panel.canvas = canvas;
+            panel.distance = at.z;
+            panel.placement.x = Vec2(scale.x, 0.0f);
+            panel.placement.y = Vec2(0.0f, scale.y);
+            panel.placement.t = Vec2(at) * layout - size * canvas->pivot * scale;
+            panel.placement.identity = false;
+            panels.push_back(panel);
+        }
+        std::stable_sort(panels.begin() + static_cast<std::ptrdiff_t>(first), panels.end(),
+                         [](const WorldPanel& a, const WorldPanel& b) { return a.distance > b.distance; });
+    }
+    return panels;
+}
+
+void CanvasRenderer::DrawWidgets(const std::vector<Widget*>& widgets, const Affine* world, const Scene& scene,
+                                 const Resources& resources) {
+    for (Widget* widget : widgets) {
         const GameObject& object = widget->GetGameObject();
         const Image* image = object.GetComponent<Image>();
         const Text* text = object.GetComponent<Text>();
@@ -663,6 +719,10 @@ void CanvasRenderer::Render(const Scene& scene, const Resources& resources, Vec2
             }
         }
 
+        if (world != nullptr) {
+            affine.Then(*world);
+        }
+
         if (drawImage) {
             DrawImage(*image, *widget, rect, affine, shade, scene, resources);
         }
@@ -670,6 +730,27 @@ void CanvasRenderer::Render(const Scene& scene, const Resources& resources, Vec2
             DrawText(*text, *widget, rect, affine, shade);
         }
     }
+}
+
+void CanvasRenderer::Render(const Scene& scene, const Resources& resources, Vec2 screenSize) {
+    ++_frame;
+    _stats = Stats{};
+    if (resources.AssetsDir().string() != _assetsDir) {
+        _assetsDir = resources.AssetsDir().string();
+        _pictures.clear();
+    }
+    const Vec2 layout = scene.GetEngine().ScreenSize();
+    if (layout.x <= 0.0f || layout.y <= 0.0f || screenSize.x <= 0.0f || screenSize.y <= 0.0f) {
+        return;
+    }
+    _ratio = screenSize / layout;
+    _batch->Clear();
+
+    // The scene's panels go under the screens, farthest first.
+    for (const WorldPanel& panel : WorldPanels(scene, layout)) {
+        DrawWidgets(UiDrawOrder(*panel.canvas), &panel.placement, scene, resources);
+    }
+    DrawWidgets(UiDrawOrder(scene), nullptr, scene, resources);
 
     _batch->Draw(layout, screenSize);
 

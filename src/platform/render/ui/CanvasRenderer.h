@@ -28,6 +28,13 @@ class Widget;
 // with an Image or a Text, in UiDrawOrder, the order the UI ray cast uses,
 // so what is drawn in front is what takes the tap.
 //
+// World canvases (a bar over a figure's head) go first, under the screens:
+// each camera that sees a canvas's layer shows it at the point its object
+// projects to, scaled by its distance, square to the view, over the 3D
+// picture (not hidden behind nearer things) and not at all when it is
+// behind the camera. As such a panel is flat to the view, the perspective
+// is a plain scale there, and it is drawn exactly as a screen canvas is.
+//
 // Pictures come from Resources by name and are drawn by PictureRasterizer at
 // the size they show at (nine-sliced ones at their natural size times the
 // canvas scale), each rasterised once per size and kept as a texture while
@@ -81,7 +88,14 @@ private:
         bool failed = false;
     };
     struct Affine;
+    struct WorldPanel;
 
+    // Every world canvas as each camera that sees its layer shows it,
+    // cameras in ascending depth, farthest canvas first.
+    static std::vector<WorldPanel> WorldPanels(const Scene& scene, Vec2 layout);
+    // `world`, when given, places canvas pixels in the layout.
+    void DrawWidgets(const std::vector<Widget*>& widgets, const Affine* world, const Scene& scene,
+                     const Resources& resources);
     const Slot& PictureSlot(const std::string& name, const Scene& scene, const Resources& resources);
     void DrawImage(const Image& image, const Widget& widget, const UiRect& rect, const Affine& affine,
                    float shade, const Scene& scene, const Resources& resources);

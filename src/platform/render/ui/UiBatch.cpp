@@ -1,16 +1,12 @@
 #include "platform/render/ui/UiBatch.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <stdexcept>
-#include <string>
 
-#include <epoxy/gl.h>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include "platform/render/gl/GlProgram.h"
 
 namespace platform {
 
@@ -69,41 +65,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("a 2D shader does not compile: ") + log);
-    }
-    return shader;
-}
-
-GLuint Link(const char* fragmentSource) {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("a 2D shader does not link: ") + log);
-    }
-    return program;
-}
-
 // Rectangles that only touch, give or take rounding (widgets side by side
 // at anchors like 0.1 + 0.2), do not overlap: no pixel centre lies between.
 bool Overlap(Vec2 aMin, Vec2 aMax, Vec2 bMin, Vec2 bMax) {
@@ -115,15 +76,15 @@ bool Overlap(Vec2 aMin, Vec2 aMax, Vec2 bMin, Vec2 bMax) {
 }  // namespace
 
 UiBatch::UiBatch() {
-    const char* sources[3] = {kPlainShader, kPictureShader, kTextShader};
-    for (int i = 0; i < 3; ++i) {
-        Shader& shader = _shaders[i];
-        shader.program = Link(sources[i]);
-        shader.scaleUniform = glGetUniformLocation(shader.program, "uScale");
-        if (const GLint sampler = glGetUniformLocation(shader.program, "uTexture"); sampler >= 0) {
-            glUseProgram(shader.program);
-            glUniform1i(sampler, 0);
-        }
+    _programs[static_cast<std::size_t>(Program::Plain)] =
+        std::make_unique<GlProgram>("2D plain", kVertexShader, kPlainShader);
+    _programs[static_cast<std::size_t>(Program::Picture)] =
+        std::make_unique<GlProgram>("2D picture", kVertexShader, kPictureShader);
+    _programs[static_cast<std::size_t>(Program::Text)] =
+        std::make_unique<GlProgram>("2D text", kVertexShader, kTextShader);
+    for (const auto& program : _programs) {
+        program->Use();
+        program->Set("uTexture", 0);
     }
     glUseProgram(0);
 
@@ -164,9 +125,6 @@ UiBatch::~UiBatch() {
     glDeleteSamplers(1, &_linear);
     glDeleteBuffers(1, &_vbo);
     glDeleteVertexArrays(1, &_vao);
-    for (const Shader& shader : _shaders) {
-        glDeleteProgram(shader.program);
-    }
 }
 
 void UiBatch::Clear() {
@@ -316,8 +274,9 @@ void UiBatch::Draw(Vec2 layoutSize, Vec2 viewport) {
         const Run& run = _runs[i];
         const int which = static_cast<int>(run.program);
         if (which != bound) {
-            glUseProgram(_shaders[which].program);
-            glUniform2f(_shaders[which].scaleUniform, 2.0f / layoutSize.x, 2.0f / layoutSize.y);
+            const GlProgram& program = *_programs[static_cast<std::size_t>(which)];
+            program.Use();
+            program.Set("uScale", Vec2(2.0f / layoutSize.x, 2.0f / layoutSize.y));
             bound = which;
         }
         if (run.program != Program::Plain && run.texture != boundTexture) {

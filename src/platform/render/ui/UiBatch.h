@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Math.h"
 
 namespace platform {
+
+class GlProgram;
 
 // One corner of a triangle of the 2D pass, in layout pixels from the
 // bottom-left, its colour premultiplied by its alpha. `param` is the text
@@ -70,12 +74,8 @@ private:
     };
     // Whether anything in the run overlaps one of the pieces being added.
     bool Covers(const Run& run, const Box& bounds) const;
-    struct Shader {
-        unsigned program = 0;
-        int scaleUniform = -1;
-    };
-
-    Shader _shaders[3];
+    // By Program.
+    std::array<std::unique_ptr<GlProgram>, 3> _programs;
     unsigned _vao = 0;
     unsigned _nearest = 0;
     unsigned _linear = 0;
