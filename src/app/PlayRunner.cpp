@@ -1,6 +1,7 @@
 #include "app/PlayRunner.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +70,13 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
         err << "freezeshot: no display to open a window on" << kNoWindowAdvice << '\n';
         return 2;
     }
+    // Blocks of a megabyte and more (textures, frame buffers, vertex stores,
+    // clips) get mappings of their own and go back to the system when freed.
+    // glibc otherwise raises this threshold after the first big free, and
+    // later big blocks come from the heap, where what is freed stays
+    // resident: about 6 MB of the windowed game. Smaller blocks come and go
+    // every frame and stay on the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     return ExitStatusOf(err, [&]() -> int {
         std::vector<ScreenshotRequest> shots = ParseScreenshots(options.screenshots);
         platform::WindowSettings settings;

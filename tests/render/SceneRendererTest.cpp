@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GlTestWindow.h"
 #include "platform/core/Camera.h"
@@ -211,6 +212,49 @@ TEST_F(SceneRendererTest, ALaterCameraDrawsOverTheFirstKeepingItsPicture) {
     main->depth = 0;
     main->cullingMask = -1;
     EXPECT_EQ(Classify(Draw().Pixel(w / 2, h / 2)), Hue::Red);
+}
+
+// The renderer keeps its GL buffers from frame to frame, one set per draw
+// of a frame; frames with more or fewer draws than the last, and batches of
+// other sizes, must come out as a renderer drawing them first would.
+TEST_F(SceneRendererTest, AReusedRendererDrawsEveryFrameAsAFreshOneDoes) {
+    assets.Write("materials/glass.json", R"({"color": [0.2, 0.9, 0.9, 0.5], "shininess": 0, "emission": 1})");
+    main->cullingMask = ~(1 << 8);
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 24; ++i) {
+        const Vec3 at(static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 1.5f, 8.0f);
+        crowd.push_back(
+            &AddShape("Crowd", i % 2 == 0 ? "sphere" : "capsule", at, 0.7f, i % 3 == 0 ? "red" : "blue")
+                 ->GetGameObject());
+    }
+    GameObject& glass = AddShape("Glass", "box", Vec3(0.5f, 0.0f, 5.0f), 1.5f, "glass")->GetGameObject();
+    AddShape("Ground", "plane", Vec3(0.0f, -2.0f, 8.0f), 10.0f, "green");
+    AddShape("Gun", "cylinder", Vec3(0.6f, -0.5f, 1.5f), 0.4f, "green", 8);
+    Camera* weapon = AddCamera("Weapon", Vec3(0.0f), &main->GetGameObject());
+    weapon->depth = 1;
+    weapon->cullingMask = 1 << 8;
+
+    const auto expectSameAsFresh = [&](const char* frame) {
+        const Screenshot reused = Draw();
+        SceneRenderer fresh;
+        auto& gl = render_test::GlTestWindow::Get();
+        fresh.Render(scene, resources, gl.Window()->Size());
+        EXPECT_TRUE(reused.Pixels() == gl.Window()->ReadPixels().Pixels()) << frame;
+    };
+    expectSameAsFresh("everything");
+    for (std::size_t i = 0; i < crowd.size(); i += 2) {
+        crowd[i]->SetActive(false);
+    }
+    glass.SetActive(false);
+    weapon->GetGameObject().SetActive(false);
+    expectSameAsFresh("half the crowd, no glass, one camera");
+    for (GameObject* object : crowd) {
+        object->SetActive(true);
+    }
+    glass.SetActive(true);
+    glass.GetTransform().SetPosition(Vec3(-0.5f, 0.3f, 5.0f));
+    weapon->GetGameObject().SetActive(true);
+    expectSameAsFresh("everything again, the glass moved");
 }
 
 TEST_F(SceneRendererTest, AHiddenCameraDrawsNothing) {

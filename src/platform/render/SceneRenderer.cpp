@@ -69,6 +69,7 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size) {
     _stats = RenderStats{};
     _list.Build(scene, resources);
+    _meshPass->BeginFrame();
     const int width = std::max(1, static_cast<int>(size.x));
     const int height = std::max(1, static_cast<int>(size.y));
     glViewport(0, 0, width, height);

@@ -75,6 +75,9 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
 Window::Window(SDL_Window* window, void* context) : _window(window), _context(context) {}
 
 Window::~Window() {
+    if (_frameFence != nullptr) {
+        glDeleteSync(static_cast<GLsync>(_frameFence));
+    }
     SDL_GL_MakeCurrent(_window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     SDL_DestroyWindow(_window);
@@ -117,6 +120,13 @@ void Window::SetTitle(const std::string& title) {
 
 void Window::Swap() {
     SDL_GL_SwapWindow(_window);
+    if (_frameFence != nullptr) {
+        // A second at most, so a driver that never signals cannot hang the game.
+        constexpr GLuint64 kMaxWaitNs = 1'000'000'000;
+        glClientWaitSync(static_cast<GLsync>(_frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
+        glDeleteSync(static_cast<GLsync>(_frameFence));
+    }
+    _frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 Screenshot Window::ReadPixels() const {

@@ -49,6 +49,12 @@ public:
     bool IsFullscreen() const;
     void SetTitle(const std::string& title);
 
+    // Shows the frame, then waits until the one before it is drawn: at most
+    // one frame is queued behind the screen. Offscreen and pbuffer surfaces
+    // swap at once, and without that wait a software rasteriser lets the
+    // program run dozens of frames ahead, each kept whole (llvmpipe holds
+    // every queued frame's binned triangles: well over 100 MB at 60
+    // contestants) and the view lagging as far behind the input.
     void Swap();
     // The back buffer as drawn so far (call before Swap), rows bottom-up.
     Screenshot ReadPixels() const;
@@ -60,6 +66,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _vsync = false;
+    void* _frameFence = nullptr;  // GLsync of the last frame swapped
 };
 
 }  // namespace platform

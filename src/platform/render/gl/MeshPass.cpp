@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <iterator>
 
 namespace platform {
 
@@ -70,36 +71,50 @@ const void* Offset(std::size_t bytes) {
 
 }  // namespace
 
-MeshPass::MeshPass() : _program("mesh", kVertex, kFragment) {
-    for (Buffers& b : _ring) {
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-        glGenBuffers(1, &b.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
-                              Offset(offsetof(BatchVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
-                              Offset(offsetof(BatchVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex),
-                              Offset(offsetof(BatchVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex),
-                              Offset(offsetof(BatchVertex, params)));
-    }
-    glBindVertexArray(0);
-}
+MeshPass::MeshPass() : _program("mesh", kVertex, kFragment) {}
 
 MeshPass::~MeshPass() {
-    for (Buffers& b : _ring) {
-        glDeleteBuffers(1, &b.indices);
-        glDeleteBuffers(1, &b.vertices);
-        glDeleteVertexArrays(1, &b.vao);
+    for (const std::vector<Buffers>& set : _sets) {
+        for (const Buffers& b : set) {
+            glDeleteBuffers(1, &b.indices);
+            glDeleteBuffers(1, &b.vertices);
+            glDeleteVertexArrays(1, &b.vao);
+        }
     }
+}
+
+MeshPass::Buffers MeshPass::MakeBuffers() {
+    Buffers b;
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glGenBuffers(1, &b.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+    glGenBuffers(1, &b.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    struct Attribute {
+        GLint size;
+        GLenum type;
+        GLboolean normalized;
+        std::size_t offset;
+    };
+    const Attribute attributes[] = {
+        {3, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, position)},
+        {3, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, normal)},
+        {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(BatchVertex, color)},
+        {2, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(BatchVertex, params)},
+    };
+    for (GLuint i = 0; i < std::size(attributes); ++i) {
+        const Attribute& a = attributes[i];
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, a.size, a.type, a.normalized, sizeof(BatchVertex), Offset(a.offset));
+    }
+    glBindVertexArray(0);
+    return b;
+}
+
+void MeshPass::BeginFrame() {
+    _set = 1 - _set;
+    _draw = 0;
 }
 
 void MeshPass::Begin(const FrameUniforms& frame) {
@@ -139,8 +154,11 @@ void MeshPass::Draw(const MeshBatch& batch, bool closed, bool transparent) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    Buffers& b = _ring[static_cast<std::size_t>(_next)];
-    _next = (_next + 1) % kRing;
+    std::vector<Buffers>& set = _sets[_set];
+    if (_draw == set.size()) {
+        set.push_back(MakeBuffers());
+    }
+    Buffers& b = set[_draw++];
     glBindVertexArray(b.vao);
     const auto fill = [](GLenum target, unsigned buffer, std::size_t& capacity, const void* data,
                          std::size_t bytes) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "platform/render/gl/FrameUniforms.h"
 #include "platform/render/gl/GlProgram.h"
@@ -21,6 +22,8 @@ public:
     MeshPass(const MeshPass&) = delete;
     MeshPass& operator=(const MeshPass&) = delete;
 
+    // Once a frame, before its first Draw.
+    void BeginFrame();
     void Begin(const FrameUniforms& frame);
     // Closed shapes are culled from behind; open ones (planes) are drawn and
     // lit from either side. Opaque batches write depth; transparent ones
@@ -29,10 +32,13 @@ public:
     void End();
 
 private:
-    // Each draw of a frame fills its own buffers: refilling one the GPU
-    // has not finished reading would wait for it, and growing one every
-    // frame costs the system fresh pages.
-    static constexpr int kRing = 8;
+    // Each draw of a frame fills buffers of its own, so refilling never
+    // waits for the GPU to finish reading the last fill: the n-th draw of a
+    // frame (one camera's batch of one kind, the same every frame) has two
+    // sets, used in turn frame by frame, and the window keeps at most one
+    // frame queued. Keyed by the draw's place in the frame, every store stays
+    // the size of its own batch; a ring shared by all draws grew every
+    // buffer to the largest batch (about 10 MB at 60 contestants).
     struct Buffers {
         unsigned vao = 0;
         unsigned vertices = 0;
@@ -40,10 +46,12 @@ private:
         std::size_t vertexCapacity = 0;
         std::size_t indexCapacity = 0;
     };
+    static Buffers MakeBuffers();
 
     GlProgram _program;
-    std::array<Buffers, kRing> _ring;
-    int _next = 0;
+    std::array<std::vector<Buffers>, 2> _sets;
+    std::size_t _set = 0;
+    std::size_t _draw = 0;
 };
 
 }  // namespace platform
