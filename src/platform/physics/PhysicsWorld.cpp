@@ -386,7 +386,13 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::CreateBulletWorld() {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools are allocated whole up front (4096 entries each, about
+    // 4 MB resident); a level has far fewer contacts at once, and a pool that
+    // runs out falls back on the heap.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _filter = std::make_unique<PairFilter>(_layerMeets);
     _broadphase = std::make_unique<btDbvtBroadphase>();

@@ -27,13 +27,21 @@ std::optional<UiAtlas::Slot> UiAtlas::TryPlace(int width, int height) {
     const int shelfHeight = (h + kShelfStep - 1) / kShelfStep * kShelfStep;
     for (std::size_t p = 0; p < _pages.size(); ++p) {
         Page& page = _pages[p];
+        // The lowest shelf with room that is at most a quarter taller: lines
+        // of text and icons of nearly one size share rows instead of each
+        // height opening a row of its own.
+        Shelf* best = nullptr;
         for (Shelf& shelf : page.shelves) {
-            if (shelf.height == shelfHeight && shelf.x + w <= kPageSide) {
-                const Slot slot{static_cast<int>(p), shelf.x + kBorder, shelf.y + kBorder};
-                shelf.x += w;
-                ++page.live;
-                return slot;
+            if (shelf.height >= shelfHeight && shelf.height * 4 <= shelfHeight * 5 &&
+                shelf.x + w <= kPageSide && (best == nullptr || shelf.height < best->height)) {
+                best = &shelf;
             }
+        }
+        if (best != nullptr) {
+            const Slot slot{static_cast<int>(p), best->x + kBorder, best->y + kBorder};
+            best->x += w;
+            ++page.live;
+            return slot;
         }
         if (page.nextY + shelfHeight <= kPageSide) {
             page.shelves.push_back(Shelf{page.nextY, shelfHeight, w});
@@ -51,12 +59,16 @@ void UiAtlas::AddPage() {
     glGenTextures(1, &page.texture);
     glBindTexture(GL_TEXTURE_2D, page.texture);
     // Cleared, so unused texels are transparent rather than whatever the
-    // driver's memory held.
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSide) * kPageSide * 4, 0);
+    // driver's memory held; in bands, so no page-sized buffer is ever held.
+    constexpr int kBand = 64;
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSide) * kBand * 4, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSide, kPageSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSide, kPageSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int y = 0; y < kPageSide; y += kBand) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kPageSide, std::min(kBand, kPageSide - y), GL_RGBA,
+                        GL_UNSIGNED_BYTE, clear.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -17,7 +17,11 @@ namespace platform {
 // full. Needs a current OpenGL context.
 class UiAtlas {
 public:
-    static constexpr int kPageSide = 2048;
+    // A page is a texture the driver keeps whole (4 MB here). Every shelf
+    // takes a full row, so smaller pages waste less on short shelves: the
+    // game's screens fill four of these where they took two or three pages
+    // twice as wide.
+    static constexpr int kPageSide = 1024;
     // Larger images get textures of their own.
     static constexpr int kMaxImageSide = 768;
 

@@ -61,7 +61,9 @@ public:
     };
     static constexpr int kTileSide = 8;
     static constexpr int kMeshStep = 16;
-    static constexpr int kMaxPages = 3;
+    // Room for every screen of the game at once, so pages are not emptied and
+    // refilled frame after frame.
+    static constexpr int kMaxPages = 8;
 
     UiTextureCache() = default;
     UiTextureCache(const UiTextureCache&) = delete;
