@@ -46,7 +46,14 @@ void BM_PlayMemory(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.sqlite").string();
     const std::string script = (dir / "script.jsonl").string();
-    std::ofstream(script) << R"({"t":1,"op":"tap","widget":"StartBtn"})" << '\n';
+    {
+        std::ofstream out(script);
+        out << R"({"t":1,"op":"tap","widget":"StartBtn"})" << '\n';
+        if (state.range(1) != 0) {
+            // Scoped in over the crowd for the rest of the run, as a player aims.
+            out << R"({"t":7,"op":"press","x":0.5,"y":0.5})" << '\n';
+        }
+    }
     const std::string seconds = std::to_string(state.range(0));
     const std::vector<std::string> args = {FREEZESHOT_PLAY_EXE,
                                            "play",
@@ -109,6 +116,12 @@ void BM_PlayMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["rss_mb"] = lateMb;
 }
-BENCHMARK(BM_PlayMemory)->Arg(15)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Seconds of play; 1 to hold the scope up from the seventh second on.
+BENCHMARK(BM_PlayMemory)
+    ->ArgsProduct({{15}, {0, 1}})
+    ->ArgNames({"seconds", "scoped"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
