@@ -150,6 +150,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             engine->Frame(dt);
 
             const platform::Vec2 size = window->Size();
+            window->WaitForLastFrame();
             sceneRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
             canvasRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
             const double gameTime = engine->GetTime().GameTime();

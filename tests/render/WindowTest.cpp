@@ -61,26 +61,38 @@ TEST(WindowTest, ReadsBackWhatWasDrawnBottomUpAndWritesItAsPng) {
 }
 
 // Without the wait, a software rasteriser lets the program queue frame
-// after frame, each kept whole until drawn.
-TEST(WindowTest, SwapReturnsOnlyOnceTheFrameBeforeIsDrawn) {
+// after frame, each kept whole until drawn. The frame loop waits before it
+// draws; a loop that does not is still held to one frame queued by Swap.
+TEST(WindowTest, AtMostOneFrameIsQueuedWhetherTheLoopWaitsOrNot) {
     REQUIRE_GL();
     Window& window = *render_test::GlTestWindow::Get().Window();
     const Vec2 size = window.Size();
     // Clears just short of the whole window are drawn as quads: enough of
     // them keep the rasteriser busy well past the next swap.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(1, 1, static_cast<int>(size.x) - 2, static_cast<int>(size.y) - 2);
-    for (int i = 0; i < 600; ++i) {
-        glClearColor(static_cast<float>(i % 2), 0.0f, 0.0f, 1.0f);
+    const auto heavyFrame = [&] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, static_cast<int>(size.x) - 2, static_cast<int>(size.y) - 2);
+        for (int i = 0; i < 600; ++i) {
+            glClearColor(static_cast<float>(i % 2), 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    };
+    for (const bool loopWaits : {false, true}) {
+        SCOPED_TRACE(loopWaits ? "the loop waits before drawing" : "only Swap waits");
+        GLsync heavy = heavyFrame();
+        window.Swap();
+        if (loopWaits) {
+            window.WaitForLastFrame();
+            EXPECT_EQ(glClientWaitSync(heavy, 0, 0), static_cast<GLenum>(GL_ALREADY_SIGNALED));
+            window.WaitForLastFrame();  // nothing left to wait for
+        }
         glClear(GL_COLOR_BUFFER_BIT);
+        window.Swap();
+        EXPECT_EQ(glClientWaitSync(heavy, 0, 0), static_cast<GLenum>(GL_ALREADY_SIGNALED));
+        glDeleteSync(heavy);
     }
-    glDisable(GL_SCISSOR_TEST);
-    GLsync heavy = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    window.Swap();
-    glClear(GL_COLOR_BUFFER_BIT);
-    window.Swap();
-    EXPECT_EQ(glClientWaitSync(heavy, 0, 0), static_cast<GLenum>(GL_ALREADY_SIGNALED));
-    glDeleteSync(heavy);
 }
 
 TEST(WindowTest, VsyncCanBeTurnedOffAndOn) {

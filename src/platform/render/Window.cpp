@@ -120,13 +120,19 @@ void Window::SetTitle(const std::string& title) {
 
 void Window::Swap() {
     SDL_GL_SwapWindow(_window);
-    if (_frameFence != nullptr) {
-        // A second at most, so a driver that never signals cannot hang the game.
-        constexpr GLuint64 kMaxWaitNs = 1'000'000'000;
-        glClientWaitSync(static_cast<GLsync>(_frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
-        glDeleteSync(static_cast<GLsync>(_frameFence));
-    }
+    WaitForLastFrame();
     _frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void Window::WaitForLastFrame() {
+    if (_frameFence == nullptr) {
+        return;
+    }
+    // A second at most, so a driver that never signals cannot hang the game.
+    constexpr GLuint64 kMaxWaitNs = 1'000'000'000;
+    glClientWaitSync(static_cast<GLsync>(_frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
+    glDeleteSync(static_cast<GLsync>(_frameFence));
+    _frameFence = nullptr;
 }
 
 Screenshot Window::ReadPixels() const {

@@ -49,13 +49,21 @@ public:
     bool IsFullscreen() const;
     void SetTitle(const std::string& title);
 
-    // Shows the frame, then waits until the one before it is drawn: at most
-    // one frame is queued behind the screen. Offscreen and pbuffer surfaces
-    // swap at once, and without that wait a software rasteriser lets the
-    // program run dozens of frames ahead, each kept whole (llvmpipe holds
-    // every queued frame's binned triangles: well over 100 MB at 60
-    // contestants) and the view lagging as far behind the input.
+    // Shows the frame. A frame loop calls WaitForLastFrame after its logic
+    // and before it draws; if it did not, Swap waits for the frame before
+    // this one itself, so at most one frame is ever queued behind the screen.
+    // Offscreen and pbuffer surfaces swap at once, and without a wait a
+    // software rasteriser lets the program run dozens of frames ahead, each
+    // kept whole (llvmpipe holds every queued frame's binned triangles: well
+    // over 100 MB at 60 contestants) and the view lagging as far behind the
+    // input.
     void Swap();
+    // Returns once the frame last swapped is drawn. Waiting here, rather than
+    // at the swap, lets the next frame's logic run while the last one is
+    // rasterised, but never the next frame's drawing: the driver then holds
+    // one frame's triangles at a time, not two, and every buffer the last
+    // frame read is free to be refilled.
+    void WaitForLastFrame();
     // The back buffer as drawn so far (call before Swap), rows bottom-up.
     Screenshot ReadPixels() const;
     bool SavePng(const std::string& path, std::string* error = nullptr) const;

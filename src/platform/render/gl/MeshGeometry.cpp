@@ -58,8 +58,8 @@ Vec3 OnCircle(float angle, float radius, float y) {
 
 MeshData MeshGeometry::Build(PrimitiveMesh mesh, int detail) {
     const int level = detail < 0 ? 0 : (detail >= kDetailLevels ? kDetailLevels - 1 : detail);
-    static constexpr int kSphere[kDetailLevels][2] = {{16, 10}, {10, 6}, {5, 3}};
-    static constexpr int kCapsule[kDetailLevels][2] = {{12, 4}, {8, 2}, {5, 1}};
+    static constexpr int kSphere[kDetailLevels][2] = {{16, 10}, {8, 5}, {5, 3}};
+    static constexpr int kCapsule[kDetailLevels][2] = {{12, 4}, {7, 2}, {5, 1}};
     static constexpr int kCylinder[kDetailLevels] = {14, 9, 6};
     static constexpr int kCone[kDetailLevels] = {12, 8, 5};
     switch (mesh) {

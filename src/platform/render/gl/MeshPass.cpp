@@ -74,12 +74,10 @@ const void* Offset(std::size_t bytes) {
 MeshPass::MeshPass() : _program("mesh", kVertex, kFragment) {}
 
 MeshPass::~MeshPass() {
-    for (const std::vector<Buffers>& set : _sets) {
-        for (const Buffers& b : set) {
-            glDeleteBuffers(1, &b.indices);
-            glDeleteBuffers(1, &b.vertices);
-            glDeleteVertexArrays(1, &b.vao);
-        }
+    for (const Buffers& b : _buffers) {
+        glDeleteBuffers(1, &b.indices);
+        glDeleteBuffers(1, &b.vertices);
+        glDeleteVertexArrays(1, &b.vao);
     }
 }
 
@@ -113,7 +111,6 @@ MeshPass::Buffers MeshPass::MakeBuffers() {
 }
 
 void MeshPass::BeginFrame() {
-    _set = 1 - _set;
     _draw = 0;
 }
 
@@ -154,11 +151,10 @@ void MeshPass::Draw(const MeshBatch& batch, bool closed, bool transparent) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    std::vector<Buffers>& set = _sets[_set];
-    if (_draw == set.size()) {
-        set.push_back(MakeBuffers());
+    if (_draw == _buffers.size()) {
+        _buffers.push_back(MakeBuffers());
     }
-    Buffers& b = set[_draw++];
+    Buffers& b = _buffers[_draw++];
     glBindVertexArray(b.vao);
     const auto fill = [](GLenum target, unsigned buffer, std::size_t& capacity, const void* data,
                          std::size_t bytes) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -32,13 +31,13 @@ public:
     void End();
 
 private:
-    // Each draw of a frame fills buffers of its own, so refilling never
-    // waits for the GPU to finish reading the last fill: the n-th draw of a
-    // frame (one camera's batch of one kind, the same every frame) has two
-    // sets, used in turn frame by frame, and the window keeps at most one
-    // frame queued. Keyed by the draw's place in the frame, every store stays
-    // the size of its own batch; a ring shared by all draws grew every
-    // buffer to the largest batch (about 10 MB at 60 contestants).
+    // Each draw of a frame (one camera's batch of one kind, the same every
+    // frame) fills buffers of its own, kept from frame to frame. The frame
+    // loop waits for the last frame to be drawn before it draws again, so a
+    // refill never waits for the GPU to finish reading. Keyed by the draw's
+    // place in the frame, every store stays the size of its own batch; a
+    // ring shared by all draws grew every buffer to the largest batch (about
+    // 10 MB at 60 contestants).
     struct Buffers {
         unsigned vao = 0;
         unsigned vertices = 0;
@@ -49,8 +48,7 @@ private:
     static Buffers MakeBuffers();
 
     GlProgram _program;
-    std::array<std::vector<Buffers>, 2> _sets;
-    std::size_t _set = 0;
+    std::vector<Buffers> _buffers;
     std::size_t _draw = 0;
 };
 
