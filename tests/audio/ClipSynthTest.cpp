@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,17 @@ AudioClip Render(const std::string& text, int rate = kRate) {
 
 double Peak(const AudioClip& clip) {
     double peak = 0.0;
-    for (float s : clip.samples) {
-        peak = std::max(peak, static_cast<double>(std::abs(s)));
+    for (std::size_t i = 0; i < clip.pcm.size(); ++i) {
+        peak = std::max(peak, static_cast<double>(std::abs(clip.Sample(i))));
+    }
+    return peak;
+}
+
+// The loudest sample in 16-bit steps, full scale either way counting as 32767.
+long PeakPcm(const AudioClip& clip) {
+    long peak = 0;
+    for (std::int16_t s : clip.pcm) {
+        peak = std::max(peak, std::min(std::abs(static_cast<long>(s)), 32767L));
     }
     return peak;
 }
@@ -37,7 +47,7 @@ double Rms(const AudioClip& clip, double fromSeconds, double seconds) {
     const auto count = static_cast<std::size_t>(seconds * clip.sampleRate);
     double sum = 0.0;
     for (std::size_t i = from; i < from + count; ++i) {
-        sum += static_cast<double>(clip.samples[i]) * clip.samples[i];
+        sum += static_cast<double>(clip.Sample(i)) * clip.Sample(i);
     }
     return std::sqrt(sum / count);
 }
@@ -48,7 +58,7 @@ double Crossings(const AudioClip& clip, double fromSeconds, double seconds) {
     const auto count = static_cast<std::size_t>(seconds * clip.sampleRate);
     int changes = 0;
     for (std::size_t i = from + 1; i < from + count; ++i) {
-        changes += (clip.samples[i - 1] < 0.0f) != (clip.samples[i] < 0.0f);
+        changes += (clip.Sample(i - 1) < 0.0f) != (clip.Sample(i) < 0.0f);
     }
     return changes / seconds;
 }
@@ -63,7 +73,7 @@ double Power(const AudioClip& clip, double freq) {
         const double w = 2.0 * 3.14159265358979323846 * f / clip.sampleRate;
         double re = 0.0, im = 0.0;
         for (std::size_t i = 0; i < count; ++i) {
-            const double s = clip.samples[(from + i) * clip.channels];
+            const double s = clip.Sample((from + i) * clip.channels);
             re += s * std::cos(w * i);
             im -= s * std::sin(w * i);
         }
@@ -88,11 +98,11 @@ const char* kBusy = R"({"length": 0.5, "seed": 5, "stereo": true, "drive": 1.0, 
 TEST(ClipSynthTest, TheSameRecipeAlwaysRendersTheSameSamples) {
     const AudioClip first = Render(kBusy);
     const AudioClip second = Render(kBusy);
-    EXPECT_EQ(first.samples, second.samples);
+    EXPECT_EQ(first.pcm, second.pcm);
 
     json reseeded = json::parse(kBusy);
     reseeded["seed"] = 6;
-    EXPECT_NE(ClipSynth::Render(reseeded, kRate, "test.json").samples, first.samples);
+    EXPECT_NE(ClipSynth::Render(reseeded, kRate, "test.json").pcm, first.pcm);
 }
 
 TEST(ClipSynthTest, LengthChannelsAndPeakAreTheRecipes) {
@@ -116,9 +126,10 @@ TEST(ClipSynthTest, LengthChannelsAndPeakAreTheRecipes) {
         EXPECT_EQ(clip.sampleRate, c.rate);
         EXPECT_EQ(clip.channels, c.channels);
         EXPECT_EQ(clip.Frames(), c.frames);
-        EXPECT_NEAR(Peak(clip), c.peak, 1e-6);
-        EXPECT_TRUE(
-            std::all_of(clip.samples.begin(), clip.samples.end(), [](float s) { return std::isfinite(s); }));
+        EXPECT_NEAR(Peak(clip), c.peak, 1.0 / AudioClip::kPcmScale);
+        // Levelled first, then rounded: the loudest sample is the recipe's
+        // peak to the nearest 16-bit step, not a step short or clipped.
+        EXPECT_EQ(PeakPcm(clip), std::min(std::lround(c.peak * AudioClip::kPcmScale), 32767L));
         EXPECT_NEAR(ClipSynth::Length(json::parse(c.recipe), "test.json"), c.frames / double(c.rate), 1e-9);
     }
 }
@@ -127,7 +138,7 @@ TEST(ClipSynthTest, AOneShotFadesToSilenceAtItsEnd) {
     // Noise that would run far past the end is faded out, not cut.
     const AudioClip clip = Render(R"({"length": 0.2, "fadeOut": 0.05,
         "layers": [{"type": "noise", "envelope": {"sustain": 1, "duration": 5}}]})");
-    EXPECT_EQ(clip.samples.back(), 0.0f);
+    EXPECT_EQ(clip.pcm.back(), 0);
     EXPECT_LT(Rms(clip, 0.19, 0.01), 0.1 * Rms(clip, 0.1, 0.05));
 }
 
@@ -184,9 +195,9 @@ TEST(ClipSynthTest, ALoopCarriesItsTailsRoundToTheStart) {
     const std::size_t n = loop.Frames();
     float largestStep = 0.0f;
     for (std::size_t i = 1; i < n; ++i) {
-        largestStep = std::max(largestStep, std::abs(loop.samples[i] - loop.samples[i - 1]));
+        largestStep = std::max(largestStep, std::abs(loop.Sample(i) - loop.Sample(i - 1)));
     }
-    EXPECT_LE(std::abs(loop.samples.front() - loop.samples.back()), largestStep);
+    EXPECT_LE(std::abs(loop.Sample(0) - loop.Sample(n - 1)), largestStep);
     EXPECT_GT(Rms(loop, 0.0, 0.01), 0.1 * Rms(loop, 0.26, 0.01));  // the tail came round
 
     // The one-shot of the same recipe starts from silence.

@@ -22,21 +22,18 @@ namespace {
 // A low rate keeps frame counts readable: 1000 frames are one second.
 constexpr int kRate = 1000;
 
-// Sample i is i / 1000, so every output sample tells where the voice read.
+// Sample i is i / 1024, so every output sample tells where the voice read
+// (and 16 bits hold each step exactly).
 AudioClip Ramp(std::size_t frames, int rate = kRate) {
-    AudioClip clip;
-    clip.sampleRate = rate;
+    std::vector<float> samples;
     for (std::size_t i = 0; i < frames; ++i) {
-        clip.samples.push_back(static_cast<float>(i) / 1000.0f);
+        samples.push_back(static_cast<float>(i) / 1024.0f);
     }
-    return clip;
+    return AudioClip(rate, 1, samples);
 }
 
 AudioClip Constant(std::size_t frames, float value) {
-    AudioClip clip;
-    clip.sampleRate = kRate;
-    clip.samples.assign(frames, value);
-    return clip;
+    return AudioClip(kRate, 1, std::vector<float>(frames, value));
 }
 
 class MixerTest : public ::testing::Test {
@@ -68,10 +65,10 @@ TEST_F(MixerTest, AOneShotPlaysOnceAtItsVolumeThenFreesItsVoice) {
         const std::vector<float> left = Mix(60);
         const std::vector<float> right = Mix(60, 1);  // frames 60..119: the right side of the rest
         for (int f = 0; f < 60; ++f) {
-            EXPECT_FLOAT_EQ(left[f], volume * f / 1000.0f) << f;
+            EXPECT_FLOAT_EQ(left[f], volume * f / 1024.0f) << f;
         }
         for (int f = 0; f < 60; ++f) {
-            EXPECT_FLOAT_EQ(right[f], f < 40 ? volume * (60 + f) / 1000.0f : 0.0f) << f;
+            EXPECT_FLOAT_EQ(right[f], f < 40 ? volume * (60 + f) / 1024.0f : 0.0f) << f;
         }
         EXPECT_FALSE(mixer.IsPlaying(voice));
         EXPECT_EQ(mixer.PlayingCount(), 0);
@@ -98,7 +95,7 @@ TEST_F(MixerTest, PitchAndTheClipsRateSetTheSpeed) {
             // Linear interpolation between neighbours; past the last frame
             // a one-shot fades to silence.
             const double at = f * c.speed;
-            const double expected = at <= 99.0 ? at / 1000.0 : 0.099 * (100.0 - at);
+            const double expected = at <= 99.0 ? at / 1024.0 : 99.0 / 1024.0 * (100.0 - at);
             EXPECT_NEAR(out[f], expected, 1e-6) << f;
         }
         EXPECT_FLOAT_EQ(out[lasts], 0.0f);
@@ -108,7 +105,7 @@ TEST_F(MixerTest, PitchAndTheClipsRateSetTheSpeed) {
     const VoiceId voice = mixer.Play("ramp", 1.0f, 1.0f, false);
     Mix(10);
     mixer.SetPitch(voice, 3.0f);
-    EXPECT_NEAR(Mix(2)[1], 0.013, 1e-6);
+    EXPECT_NEAR(Mix(2)[1], 13.0 / 1024.0, 1e-6);
 }
 
 TEST_F(MixerTest, ALoopWrapsWithoutASeamUntilStopped) {
@@ -116,7 +113,7 @@ TEST_F(MixerTest, ALoopWrapsWithoutASeamUntilStopped) {
     const VoiceId voice = mixer.Play("short", 1.0f, 1.0f, true);
     const std::vector<float> out = Mix(35);
     for (int f = 0; f < 35; ++f) {
-        EXPECT_FLOAT_EQ(out[f], (f % 10) / 1000.0f) << f;
+        EXPECT_FLOAT_EQ(out[f], (f % 10) / 1024.0f) << f;
     }
     // Off the frame grid, the frame after the last is the first again.
     mixer.SetPitch(voice, 0.75f);
@@ -125,7 +122,7 @@ TEST_F(MixerTest, ALoopWrapsWithoutASeamUntilStopped) {
     for (int f = 0; f < 40; ++f) {
         const int i = static_cast<int>(position);
         const double frac = position - i;
-        const double expected = (i + ((i + 1) % 10 - i) * frac) / 1000.0;
+        const double expected = (i + ((i + 1) % 10 - i) * frac) / 1024.0;
         EXPECT_NEAR(slow[f], expected, 1e-6) << f;
         position = std::fmod(position + 0.75, 10.0);
     }
@@ -182,8 +179,8 @@ TEST_F(MixerTest, TheSumIsLimitedNeverWrappedAndRecovers) {
     // a fraction of a second, rather than jumping back at once.
     mixer.Play("ramp", 1.0f, 1.0f, true);
     const std::vector<float> later = Mix(1000);
-    EXPECT_LT(later[50], 0.045f);
-    EXPECT_NEAR(later[950], 0.05f, 0.0005f);
+    EXPECT_LT(later[50], 0.9f * 50 / 1024.0f);
+    EXPECT_NEAR(later[950], 50 / 1024.0f, 0.0005f);
     mixer.StopAll();
     mixer.SetMasterVolume(0.5f);
     mixer.Play("loud", 1.0f, 1.0f, false);
@@ -228,15 +225,11 @@ TEST_F(MixerTest, BadRequestsAreRefusedOrHarmless) {
 }
 
 TEST_F(MixerTest, StereoClipsKeepTheirSides) {
-    AudioClip stereo;
-    stereo.sampleRate = kRate;
-    stereo.channels = 2;
-    stereo.samples = {0.1f, -0.2f, 0.3f, -0.4f};
-    mixer.AddClip("stereo", stereo);
+    mixer.AddClip("stereo", AudioClip(kRate, 2, std::vector<float>{0.125f, -0.25f, 0.375f, -0.5f}));
     mixer.Play("stereo", 1.0f, 1.0f, false);
     std::vector<float> out(6);
     mixer.Mix(out.data(), 3);
-    EXPECT_EQ(out, (std::vector<float>{0.1f, -0.2f, 0.3f, -0.4f, 0.0f, 0.0f}));
+    EXPECT_EQ(out, (std::vector<float>{0.125f, -0.25f, 0.375f, -0.5f, 0.0f, 0.0f}));
 }
 
 // The audio thread mixes while the game thread starts, stops and replaces
@@ -282,12 +275,12 @@ TEST(MixerWithSourcesTest, PlayingASourceAgainRestartsItsSoundFromTheStart) {
     source->Play();
     engine.Frame(0.1);
     mixer->Mix(out.data(), 200);
-    EXPECT_FLOAT_EQ(out[2 * 199], 0.199f);
+    EXPECT_FLOAT_EQ(out[2 * 199], 199 / 1024.0f);
     source->Play();
     EXPECT_EQ(mixer->PlayingCount(), 1);
     mixer->Mix(out.data(), 200);
     EXPECT_FLOAT_EQ(out[0], 0.0f);
-    EXPECT_FLOAT_EQ(out[2 * 199], 0.199f);
+    EXPECT_FLOAT_EQ(out[2 * 199], 199 / 1024.0f);
 
     // The source's own clock and the mixer's agree on when a one-shot ends.
     for (int i = 0; i < 6; ++i) {

@@ -33,9 +33,7 @@ protected:
     static void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
 
     static AudioClip Constant(std::size_t frames, float value) {
-        AudioClip clip;
-        clip.samples.assign(frames, value);
-        return clip;
+        return AudioClip(48000, 1, std::vector<float>(frames, value));
     }
 
     Log log;
@@ -117,13 +115,12 @@ TEST_F(SdlAudioBackendTest, TheMixedSamplesReachTheDevice) {
         SdlAudioBackend backend;
         ASSERT_TRUE(backend.IsOpen()) << backend.Failure();
         Mixer* mixer = backend.GetMixer();
-        AudioClip stereo;
-        stereo.channels = 2;
+        std::vector<float> pairs;
         for (std::size_t i = 0; i < kFrames; ++i) {
-            stereo.samples.push_back(0.25f);
-            stereo.samples.push_back(-0.5f);
+            pairs.push_back(0.25f);
+            pairs.push_back(-0.5f);
         }
-        mixer->AddClip("pair", stereo);
+        mixer->AddClip("pair", AudioClip(48000, 2, pairs));
         const VoiceId voice = backend.Play("pair", 1.0f, 1.0f, false);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (mixer->IsPlaying(voice) && std::chrono::steady_clock::now() < deadline) {

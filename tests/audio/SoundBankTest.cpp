@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -132,21 +134,22 @@ TEST(GameSoundBankTest, EveryClipTheGamePlaysIsARecipeThatRendersCleanly) {
         EXPECT_EQ(frames, static_cast<std::size_t>(std::llround(bank.Length(name) * 48000)));
 
         float peak = 0.0f, largestStep = 0.0f;
-        bool finite = true;
-        for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-            finite = finite && std::isfinite(clip.samples[i]);
-            peak = std::max(peak, std::abs(clip.samples[i]));
+        std::size_t clipped = 0;
+        for (std::size_t i = 0; i < clip.pcm.size(); ++i) {
+            // The ends of the 16-bit range are where anything louder was clamped.
+            clipped += clip.pcm[i] == std::numeric_limits<std::int16_t>::max() ||
+                       clip.pcm[i] == std::numeric_limits<std::int16_t>::min();
+            peak = std::max(peak, std::abs(clip.Sample(i)));
             if (i >= static_cast<std::size_t>(clip.channels)) {
                 largestStep =
-                    std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - clip.channels]));
+                    std::max(largestStep, std::abs(clip.Sample(i) - clip.Sample(i - clip.channels)));
             }
         }
-        ASSERT_TRUE(finite);
+        EXPECT_EQ(clipped, 0u);
         EXPECT_GT(peak, 0.1f);
-        EXPECT_LE(peak, 1.0f);
         for (int c = 0; c < clip.channels; ++c) {
-            const float first = clip.samples[c];
-            const float last = clip.samples[(frames - 1) * clip.channels + c];
+            const float first = clip.Sample(c);
+            const float last = clip.Sample((frames - 1) * clip.channels + c);
             if (loops) {
                 // Played on a loop, the last frame runs into the first.
                 EXPECT_LE(std::abs(first - last), largestStep) << "channel " << c;

@@ -483,9 +483,10 @@ AudioClip ClipSynth::Render(const nlohmann::json& value, int sampleRate, const s
     AudioClip clip;
     clip.sampleRate = rate;
     clip.channels = channels;
-    clip.samples.reserve(out.samples.size());
+    // Straight to PCM, without a float copy of the whole clip on the way.
+    clip.pcm.reserve(out.samples.size());
     for (double s : out.samples) {
-        clip.samples.push_back(static_cast<float>(s * scale));
+        clip.pcm.push_back(AudioClip::ToPcm(static_cast<float>(s * scale)));
     }
     return clip;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -189,43 +190,53 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float ramp) {
     const AudioClip& clip = *v.clip;
     const std::size_t length = clip.Frames();
     const double end = static_cast<double>(length);
-    const float* samples = clip.samples.data();
+    const std::int16_t* samples = clip.pcm.data();
     const bool stereo = clip.channels == 2;
+    // Held in locals for the buffer: the stores to `out` would otherwise make
+    // the compiler reload the voice's gain every frame.
+    double position = v.position;
+    float gain = v.gain;
     for (int f = 0; f < frames; ++f) {
-        if (v.gain != v.targetGain) {
-            v.gain = MoveTowards(v.gain, v.targetGain, ramp);
+        if (gain != v.targetGain) {
+            gain = MoveTowards(gain, v.targetGain, ramp);
         }
-        if (v.stopping && v.gain <= 0.0f) {
+        if (v.stopping && gain <= 0.0f) {
             v.id = 0;
             return;
         }
-        const auto i = static_cast<std::size_t>(v.position);
-        const float frac = static_cast<float>(v.position - static_cast<double>(i));
+        const auto i = static_cast<std::size_t>(position);
+        const float frac = static_cast<float>(position - static_cast<double>(i));
         // The frame after the last is the first again for a loop, silence
         // for a one-shot.
         const std::size_t j = i + 1 < length ? i + 1 : 0;
         const bool hasNext = i + 1 < length || v.loop;
+        // Interpolated in PCM steps; the scale back to [-1, 1] rides on the
+        // gain, one multiply a frame instead of one a sample, and the same
+        // result since the scale is a power of two.
+        const float scaled = gain * (1.0f / AudioClip::kPcmScale);
         float left, right;
         if (stereo) {
             const float a0 = samples[2 * i], a1 = samples[2 * i + 1];
-            const float b0 = hasNext ? samples[2 * j] : 0.0f, b1 = hasNext ? samples[2 * j + 1] : 0.0f;
+            const float b0 = hasNext ? samples[2 * j] : 0, b1 = hasNext ? samples[2 * j + 1] : 0;
             left = a0 + (b0 - a0) * frac;
             right = a1 + (b1 - a1) * frac;
         } else {
-            const float a = samples[i], b = hasNext ? samples[j] : 0.0f;
+            const float a = samples[i], b = hasNext ? samples[j] : 0;
             left = right = a + (b - a) * frac;
         }
-        out[2 * f] += left * v.gain;
-        out[2 * f + 1] += right * v.gain;
-        v.position += v.step;
-        if (v.position >= end) {
+        out[2 * f] += left * scaled;
+        out[2 * f + 1] += right * scaled;
+        position += v.step;
+        if (position >= end) {
             if (!v.loop) {
                 v.id = 0;
                 return;
             }
-            v.position = std::fmod(v.position, end);
+            position = std::fmod(position, end);
         }
     }
+    v.position = position;
+    v.gain = gain;
 }
 
 void Mixer::Limit(float* out, int frames) {
