@@ -150,6 +150,8 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             engine->Frame(dt);
 
             const platform::Vec2 size = window->Size();
+            // The last frame was rasterised while this one's logic ran;
+            // drawing waits for it, so the driver holds one frame at a time.
             window->WaitForLastFrame();
             sceneRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
             canvasRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
