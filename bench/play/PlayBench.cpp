@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
@@ -36,6 +37,8 @@ double MemoryMb(const char* field) {
 // software renderer) before the clock stops, as a swap without vsync would.
 // The last map has 60 contestants. Run with SDL_VIDEODRIVER=offscreen and
 // LP_NUM_THREADS=2 for the figure the game is held to (60 fps, 16.7 ms).
+// With scoped:1 the player holds the scope up over the crowd, which draws
+// the runners big, at more triangles each.
 void BM_PlayFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     platform::WindowSettings settings;
@@ -60,12 +63,20 @@ void BM_PlayFrame(benchmark::State& state) {
     while (game::GeneralManager::Instance->CurrentState() != game::GameState::Play) {
         engine->Frame(kStep);
     }
+    if (state.range(0) != 0) {
+        engine->GetSystem<platform::Input>()->PointerDown(engine->ScreenSize() * 0.5f);
+        // Long enough for the zoom to settle.
+        for (int i = 0; i < 60; ++i) {
+            engine->Frame(kStep);
+        }
+    }
     auto& resources = platform::Assets::Of(*engine).GetResources();
     platform::SceneRenderer scene;
     platform::CanvasRenderer canvas;
     for (auto _ : state) {
         engine->Frame(kStep);
-        scene.Render(engine->ActiveScene(), resources, window->Size());
+        scene.Render(engine->ActiveScene(), resources, window->Size(),
+                     canvas.OpenView(engine->ActiveScene(), resources, window->Size()));
         canvas.Render(engine->ActiveScene(), resources, window->Size());
         glFinish();
         window->Swap();
@@ -76,7 +87,13 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["peak_rss_mb"] = MemoryMb("VmHWM:");
     state.counters["alive"] = game::GeneralManager::Instance ? game::GeneralManager::Instance->numOfAlive : 0;
 }
-BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_PlayFrame)
+    ->ArgName("scoped")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -153,7 +153,8 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             // The last frame was rasterised while this one's logic ran;
             // drawing waits for it, so the driver holds one frame at a time.
             window->WaitForLastFrame();
-            sceneRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
+            const auto view = canvasRenderer.OpenView(engine->ActiveScene(), assets->GetResources(), size);
+            sceneRenderer.Render(engine->ActiveScene(), assets->GetResources(), size, view);
             canvasRenderer.Render(engine->ActiveScene(), assets->GetResources(), size);
             const double gameTime = engine->GetTime().GameTime();
             while (nextShot < shots.size() && gameTime + 1e-9 >= shots[nextShot].time) {

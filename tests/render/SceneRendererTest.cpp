@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,27 @@ TEST_F(SceneRendererTest, ACameraDrawsOnlyTheLayersItSees) {
         main->cullingMask = c.mask;
         EXPECT_EQ(Find(Draw(), Hue::Red).count > 0, c.seen) << std::hex << c.mask;
     }
+}
+
+// Under the scope's dark surround only the middle of the screen shows.
+TEST_F(SceneRendererTest, AViewKeepsTheRestOfThePictureAndLeavesOutShapesWhollyOutsideIt) {
+    auto& gl = render_test::GlTestWindow::Get();
+    const Vec2 size = gl.Window()->Size();
+    AddShape("Left", "box", Vec3(-2.0f, 0.0f, 5.0f), 1.0f, "red");
+    AddShape("Right", "box", Vec3(2.0f, 0.0f, 5.0f), 1.0f, "green");
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int half = static_cast<int>(size.x) / 2;
+    renderer().Render(scene, resources, size, PixelRect{0, 0, half, static_cast<int>(size.y)});
+    const Screenshot shot = gl.Window()->ReadPixels();
+    EXPECT_GT(Find(shot, Hue::Red).count, 200);
+    EXPECT_EQ(Find(shot, Hue::Green).count, 0);
+    EXPECT_EQ(Classify(shot.Pixel(half - 2, 5)), Hue::Sky) << "the view is not cleared to the sky";
+    EXPECT_EQ(Classify(shot.Pixel(half + 2, 5)), Hue::Black) << "drawn outside the view";
+    EXPECT_EQ(renderer().Stats().shapes, 1) << "a shape outside the view went to the GPU";
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the view is left on for the screens";
+    // Without a view, all of it again.
+    EXPECT_GT(Find(Draw(), Hue::Green).count, 200);
 }
 
 TEST_F(SceneRendererTest, ALaterCameraDrawsOverTheFirstKeepingItsPicture) {

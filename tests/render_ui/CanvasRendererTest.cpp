@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -424,6 +426,59 @@ TEST_F(CanvasRendererTest, PressedButtonsAndTransformEffectsChangeOnlyTheLook) {
     EXPECT_FALSE(Near(turned.Pixel(100, 60), kBlack)) << "the turn does not show";
     EXPECT_TRUE(Near(turned.Pixel(60, 100), kBlack)) << "the bar is still lying down";
     EXPECT_EQ(image->GetGameObject().GetComponent<Widget>()->ScreenRect().min, rect.min + Vec2(0, 30));
+}
+
+// The scope: a square picture over the whole screen, its surround solid.
+TEST_F(CanvasRendererTest, AScreenWideSolidSurroundLeavesTheWorldOnlyThePictureToShowIn) {
+    WritePicture("Scope", R"({"size": [100, 100], "fit": "contain", "surround": "#000000",
+        "shapes": [{"type": "circle", "center": [50, 50], "radius": 50, "fill": "#00000040"}]})");
+    WritePicture("SeeThrough", R"({"size": [100, 100], "fit": "contain", "surround": "#000000c0",
+        "shapes": [{"type": "circle", "center": [50, 50], "radius": 50, "fill": "#00000040"}]})");
+    WritePicture("Plain", kWhiteSquare);
+    GameObject* canvas = AddCanvas("Canvas");
+    Image* scope = AddImage(canvas, "Scope", Vec2(0), Vec2(1), Vec4(1), "Scope");
+    Widget& widget = *scope->GetGameObject().GetComponent<Widget>();
+    engine.SetScreenSize(Vec2(200, 100));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<PixelRect> open;
+        Vec2 framebuffer{200, 100};
+    };
+    const std::optional<PixelRect> middle = PixelRect{50, 0, 100, 100};
+    const Case cases[] = {
+        {"the scope over the screen", [] {}, middle},
+        {"on a framebuffer twice the layout", [] {}, PixelRect{100, 0, 200, 200}, Vec2(400, 200)},
+        {"faded in, not yet solid", [&] { scope->color.a = 0.5f; }, std::nullopt},
+        {"a see-through surround", [&] { scope->picture = "SeeThrough"; }, std::nullopt},
+        {"no surround", [&] { scope->picture = "Plain"; }, std::nullopt},
+        {"over half the screen only", [&] { widget.anchorMax = Vec2(0.5f, 1.0f); }, std::nullopt},
+        {"punched bigger", [&] { scope->GetGameObject().GetTransform().SetLocalScale(Vec3(1.2f)); },
+         std::nullopt},
+        {"hidden", [&] { scope->GetGameObject().SetActive(false); }, std::nullopt},
+        {"its image off", [&] { scope->SetEnabled(false); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::optional<PixelRect> open = renderer->OpenView(scene, resources, c.framebuffer);
+        EXPECT_EQ(open.has_value(), c.open.has_value());
+        if (open && c.open) {
+            EXPECT_EQ(*open, *c.open)
+                << open->x << "," << open->y << " " << open->width << "x" << open->height;
+        }
+        scope->color = Vec4(1);
+        scope->picture = "Scope";
+        widget.anchorMax = Vec2(1);
+        scope->GetGameObject().GetTransform().SetLocalScale(Vec3(1));
+        scope->GetGameObject().SetActive(true);
+        scope->SetEnabled(true);
+    }
+    // A taller screen: the square sits across the middle, top to bottom cut.
+    engine.SetScreenSize(Vec2(100, 300));
+    EXPECT_EQ(renderer->OpenView(scene, resources, Vec2(100, 300)), (PixelRect{0, 100, 100, 100}));
+    EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(CanvasRendererTest, ReusesTexturesAndBatchesAndFreesWhatIsNoLongerShown) {

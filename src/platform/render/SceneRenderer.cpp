@@ -17,16 +17,18 @@ namespace platform {
 
 namespace {
 
-// The six planes of a view, inward facing, from its view-projection matrix.
+// The six planes of a view, inward facing, from its view-projection matrix;
+// the sides may close in on part of the view (ndcMin..ndcMax of -1..1).
 class Frustum {
 public:
-    explicit Frustum(const Mat4& m) {
+    explicit Frustum(const Mat4& m, Vec2 ndcMin = Vec2(-1.0f), Vec2 ndcMax = Vec2(1.0f)) {
         const auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
         const Vec4 r0 = row(0);
         const Vec4 r1 = row(1);
         const Vec4 r2 = row(2);
         const Vec4 r3 = row(3);
-        _planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        _planes = {
+            r0 - ndcMin.x * r3, ndcMax.x * r3 - r0, r1 - ndcMin.y * r3, ndcMax.y * r3 - r1, r3 + r2, r3 - r2};
         for (Vec4& p : _planes) {
             p /= glm::length(Vec3(p));
         }
@@ -66,7 +68,8 @@ SceneRenderer::SceneRenderer()
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size) {
+void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size,
+                           std::optional<PixelRect> view) {
     _stats = RenderStats{};
     _list.Build(scene, resources);
     _meshPass->BeginFrame();
@@ -75,9 +78,24 @@ void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size) 
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Shapes wholly outside the view are left out before any vertex work.
+    Vec2 ndcMin(-1.0f);
+    Vec2 ndcMax(1.0f);
+    if (view) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view->x, view->y, view->width, view->height);
+        const Vec2 pixels(static_cast<float>(width), static_cast<float>(height));
+        const auto toNdc = [&](int x, int y) {
+            return glm::clamp(Vec2(static_cast<float>(x), static_cast<float>(y)) / pixels * 2.0f - 1.0f,
+                              Vec2(-1.0f), Vec2(1.0f));
+        };
+        ndcMin = toNdc(view->x, view->y);
+        ndcMax = toNdc(view->x + view->width, view->y + view->height);
+    }
     bool first = true;
     for (const Camera* camera : _list.Cameras()) {
-        DrawCamera(*camera, Vec2(static_cast<float>(width), static_cast<float>(height)), first);
+        DrawCamera(*camera, Vec2(static_cast<float>(width), static_cast<float>(height)), first, ndcMin,
+                   ndcMax);
         first = false;
         ++_stats.cameras;
     }
@@ -86,6 +104,7 @@ void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size) 
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -95,7 +114,7 @@ void SceneRenderer::Render(Scene& scene, const Resources& resources, Vec2 size) 
     glFlush();
 }
 
-void SceneRenderer::DrawCamera(const Camera& camera, Vec2 size, bool first) {
+void SceneRenderer::DrawCamera(const Camera& camera, Vec2 size, bool first, Vec2 ndcMin, Vec2 ndcMax) {
     const SunLight& sun = _list.Sun();
     const Transform& t = camera.GetTransform();
     const Quat rotation = t.Rotation();
@@ -126,7 +145,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, Vec2 size, bool first) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    const Frustum frustum(frame.viewProjection);
+    const Frustum frustum(frame.viewProjection, ndcMin, ndcMax);
     _closed.Clear();
     _open.Clear();
     _transparent.clear();

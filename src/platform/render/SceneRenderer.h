@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/PixelRect.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/gl/MeshBatch.h"
 #include "platform/render/gl/MeshGeometry.h"
@@ -42,8 +44,12 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // `size` is the drawable size in pixels; the cameras' aspect follows it.
-    // Leaves depth testing, blending and culling off for whatever draws next.
-    void Render(Scene& scene, const Resources& resources, Vec2 size);
+    // With `view`, the world is drawn (and cleared) only inside it: what lies
+    // outside is left as it was, for the screens to paint over (the scope's
+    // dark surround), and a software rasteriser shades none of it. Leaves
+    // depth testing, blending, culling and scissoring off for whatever draws
+    // next.
+    void Render(Scene& scene, const Resources& resources, Vec2 size, std::optional<PixelRect> view = {});
 
     const RenderStats& Stats() const { return _stats; }
     // Models and materials are read once; after editing them, forget them.
@@ -64,15 +70,18 @@ public:
     float sunScale = 0.42f;
     float ambientScale = 1.3f;
     // Shapes whose bounding sphere is at least this many pixels across in
-    // radius get the full mesh; smaller ones the next levels down.
+    // radius get the full mesh; smaller ones the next levels down. Through
+    // the scope most of a runner's parts are 5 to 20 pixels: below 12 the
+    // fewest sides read the same, and the zoomed crowd costs a third less.
     float fullDetailPixels = 20.0f;
-    float lowDetailPixels = 6.0f;
+    float lowDetailPixels = 12.0f;
     // Shapes smaller than this (radius in pixels) are left out: a number
     // patch or an ear too far away to show.
     float smallestPixels = 1.0f;
 
 private:
-    void DrawCamera(const Camera& camera, Vec2 size, bool first);
+    // Culls to the part ndcMin..ndcMax of the view.
+    void DrawCamera(const Camera& camera, Vec2 size, bool first, Vec2 ndcMin, Vec2 ndcMax);
 
     RenderList _list;
     std::unique_ptr<MeshPass> _meshPass;

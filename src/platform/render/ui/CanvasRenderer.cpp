@@ -670,6 +670,39 @@ std::vector<CanvasRenderer::WorldPanel> CanvasRenderer::WorldPanels(const Scene&
     return panels;
 }
 
+CanvasRenderer::Affine CanvasRenderer::Effects(const Widget& widget, const UiRect& rect, float& shade) {
+    // Innermost first, each about its own widget's pivot.
+    Affine affine;
+    for (const Transform* t = &widget.GetTransform(); t != nullptr; t = t->Parent()) {
+        const GameObject& owner = t->GetGameObject();
+        const Widget* holder = owner.GetComponent<Widget>();
+        if (holder == nullptr) {
+            continue;
+        }
+        const Vec2 scale(t->LocalScale());
+        const Vec3 turned = t->LocalRotation() * kRight;
+        const float radians = std::atan2(turned.y, turned.x);
+        const Button* button = owner.GetComponent<Button>();
+        const bool pressed =
+            button != nullptr && button->Pressed() && button->Interactable() && button->Enabled();
+        const bool moved = scale != Vec2(1.0f) || std::abs(radians) > 1e-6f;
+        if (!moved && !pressed) {
+            continue;
+        }
+        const UiRect around = holder == &widget ? rect : holder->ScreenRect();
+        if (moved) {
+            affine.Then(around.min + around.Size() * holder->pivot, scale, radians);
+        }
+        if (pressed) {
+            // About the centre, whatever the pivot: the button sinks in
+            // place rather than toward its anchor.
+            affine.Then(around.Center(), Vec2(kPressedScale), 0.0f);
+            shade *= kPressedShade;
+        }
+    }
+    return affine;
+}
+
 void CanvasRenderer::DrawWidgets(const std::vector<Widget*>& widgets, const Affine* world, const Scene& scene,
                                  const Resources& resources) {
     for (Widget* widget : widgets) {
@@ -687,38 +720,8 @@ void CanvasRenderer::DrawWidgets(const std::vector<Widget*>& widgets, const Affi
             continue;
         }
 
-        // Effects of this widget and of every widget above it, innermost
-        // first, each about its own pivot.
-        Affine affine;
         float shade = 1.0f;
-        for (const Transform* t = &widget->GetTransform(); t != nullptr; t = t->Parent()) {
-            const GameObject& owner = t->GetGameObject();
-            const Widget* holder = owner.GetComponent<Widget>();
-            if (holder == nullptr) {
-                continue;
-            }
-            const Vec2 scale(t->LocalScale());
-            const Vec3 turned = t->LocalRotation() * kRight;
-            const float radians = std::atan2(turned.y, turned.x);
-            const Button* button = owner.GetComponent<Button>();
-            const bool pressed =
-                button != nullptr && button->Pressed() && button->Interactable() && button->Enabled();
-            const bool moved = scale != Vec2(1.0f) || std::abs(radians) > 1e-6f;
-            if (!moved && !pressed) {
-                continue;
-            }
-            const UiRect around = holder == widget ? rect : holder->ScreenRect();
-            if (moved) {
-                affine.Then(around.min + around.Size() * holder->pivot, scale, radians);
-            }
-            if (pressed) {
-                // About the centre, whatever the pivot: the button sinks in
-                // place rather than toward its anchor.
-                affine.Then(around.Center(), Vec2(kPressedScale), 0.0f);
-                shade *= kPressedShade;
-            }
-        }
-
+        Affine affine = Effects(*widget, rect, shade);
         if (world != nullptr) {
             affine.Then(*world);
         }
@@ -730,6 +733,45 @@ void CanvasRenderer::DrawWidgets(const std::vector<Widget*>& widgets, const Affi
             DrawText(*text, *widget, rect, affine, shade);
         }
     }
+}
+
+std::optional<PixelRect> CanvasRenderer::OpenView(const Scene& scene, const Resources& resources,
+                                                  Vec2 screenSize) {
+    const Vec2 layout = scene.GetEngine().ScreenSize();
+    if (layout.x <= 0.0f || layout.y <= 0.0f || screenSize.x <= 0.0f || screenSize.y <= 0.0f) {
+        return std::nullopt;
+    }
+    std::optional<UiRect> open;
+    for (const Widget* widget : UiDrawOrder(scene)) {
+        const Image* image = widget->GetGameObject().GetComponent<Image>();
+        if (image == nullptr || !image->Enabled() || image->Color().a < 1.0f || image->Picture().empty()) {
+            continue;
+        }
+        const UiRect rect = widget->ScreenRect();
+        const bool coversScreen =
+            rect.min.x <= 0.0f && rect.min.y <= 0.0f && rect.max.x >= layout.x && rect.max.y >= layout.y;
+        float shade = 1.0f;
+        if (!coversScreen || !Effects(*widget, rect, shade).identity) {
+            continue;
+        }
+        const Slot& slot = PictureSlot(image->Picture(), scene, resources);
+        if (!slot.picture || !slot.picture->Surround() || slot.picture->Surround()->a < 1.0f) {
+            continue;
+        }
+        const UiRect shown = Fitted(*slot.picture, rect);
+        const UiRect inside{glm::max(shown.min, open ? open->min : Vec2(0.0f)),
+                            glm::min(shown.max, open ? open->max : layout)};
+        open = UiRect{inside.min, glm::max(inside.min, inside.max)};
+    }
+    if (!open) {
+        return std::nullopt;
+    }
+    // Whole pixels, rounded outward so no pixel the picture leaves clear is
+    // cut off.
+    const Vec2 ratio = screenSize / layout;
+    const glm::ivec2 min(glm::floor(open->min * ratio));
+    const glm::ivec2 max(glm::ceil(open->max * ratio));
+    return PixelRect{min.x, min.y, max.x - min.x, max.y - min.y};
 }
 
 void CanvasRenderer::Render(const Scene& scene, const Resources& resources, Vec2 screenSize) {

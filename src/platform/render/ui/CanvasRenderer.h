@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/PixelRect.h"
 #include "platform/render/ui/PictureRasterizer.h"
 #include "platform/render/ui/UiBatch.h"
 #include "platform/render/ui/UiTextureCache.h"
@@ -80,6 +81,14 @@ public:
     // (a high-density display).
     void Render(const Scene& scene, const Resources& resources, Vec2 screenSize);
 
+    // The part of the framebuffer the screens leave to the 3D view: a
+    // picture over the whole screen that paints the rest of it solid (the
+    // scope's dark surround) hides the world outside the part it fits in, so
+    // the world need not be drawn there (SceneRenderer's `view`). Null when
+    // no screen hides any of it. Read from the scene as this frame draws it:
+    // call it after the frame's logic.
+    std::optional<PixelRect> OpenView(const Scene& scene, const Resources& resources, Vec2 screenSize);
+
     const Stats& LastStats() const { return _stats; }
 
 private:
@@ -112,6 +121,9 @@ private:
                     bool sliced) const;
     void Warm(const Image& image, const Widget& widget, const Scene& scene, const Resources& resources);
     void WarmHidden(const Transform& t, const Scene& scene, const Resources& resources);
+    // Layout pixels to drawn positions for a widget's and its ancestors'
+    // transform effects and pressed looks; `shade` darkens for the pressed.
+    static Affine Effects(const Widget& widget, const UiRect& rect, float& shade);
 
     std::unique_ptr<UiBatch> _batch;
     std::unique_ptr<TextRasterizer> _text;
