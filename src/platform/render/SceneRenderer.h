@@ -71,8 +71,9 @@ public:
     float ambientScale = 1.3f;
     // Shapes whose bounding sphere is at least this many pixels across in
     // radius get the full mesh; smaller ones the next levels down. Through
-    // the scope most of a runner's parts are 5 to 20 pixels: below 12 the
-    // fewest sides read the same, and the zoomed crowd costs a third less.
+    // the scope most of a runner's parts are 5 to 20 pixels across in
+    // radius: below 12 the fewest sides read the same, and the zoomed crowd
+    // sends far fewer triangles.
     float fullDetailPixels = 20.0f;
     float lowDetailPixels = 12.0f;
     // Shapes smaller than this (radius in pixels) are left out: a number
