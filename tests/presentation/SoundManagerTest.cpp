@@ -111,8 +111,8 @@ TEST_F(SoundManagerTest, EveryEntryGetsItsOwnSourceConfiguredFromTheEntry) {
     EXPECT_NE(manager->sounds[0].source, manager->sounds[2].source);
     // The lists describe the bank back the same way.
     const auto written = platform::WriteFields(*manager);
-    EXPECT_EQ(written.at("sounds.name"), nlohmann::json({"Light", "MachinegunMid", "Cash"}));
-    EXPECT_EQ(written.at("sounds.loop"), nlohmann::json({0, 1, 0}));
+    EXPECT_EQ(written.at("sounds.name"), nlohmann::ordered_json({"Light", "MachinegunMid", "Cash"}));
+    EXPECT_EQ(written.at("sounds.loop"), nlohmann::ordered_json({0, 1, 0}));
 }
 
 TEST_F(SoundManagerTest, EachGameSoundPlaysAndStopsUnderItsOwnName) {

@@ -48,7 +48,8 @@ Limb ReadLimb(const std::string& name, const std::string& file, const std::strin
 
 void CheckKeys(const nlohmann::json& object, std::initializer_list<const char*> known,
                const std::string& file, const std::string& path) {
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
             throw DataError(file, path + "/" + key, "unknown key");
         }

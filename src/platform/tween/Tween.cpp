@@ -23,7 +23,7 @@ T Lerp(const T& from, const T& to, float t) {
 
 TweenHandle StartOn(GameObject& object, TweenRunner::Params params) {
     TweenRunner* runner = TweenRunner::For(object);
-    return runner != nullptr ? runner->Start(std::move(params)) : TweenHandle();
+    return runner != nullptr ? runner->Begin(std::move(params)) : TweenHandle();
 }
 
 // The runner of an object, after completing its tweens of `kind`, so the
@@ -60,7 +60,7 @@ TweenHandle Tween::PunchScale(Transform& target, Vec3 punch, float duration, int
         }
         target.SetLocalScale(rest + punch * ((1.0f - progress) * swing));
     };
-    return runner->Start(std::move(params));
+    return runner->Begin(std::move(params));
 }
 
 TweenHandle Tween::Move(Transform& target, Vec3 to, float duration, TweenSpace space) {
@@ -156,7 +156,7 @@ TweenHandle Tween::ShakePosition(Transform& target, Vec3 strength, float duratio
         target.SetLocalPosition(
             start + Lerp(offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(k) + 1], within));
     };
-    return runner->Start(std::move(params));
+    return runner->Begin(std::move(params));
 }
 
 TweenHandle Tween::RotateBackAndForth(Transform& target, Vec3 degrees, float duration) {
@@ -177,7 +177,7 @@ TweenHandle Tween::RotateBackAndForth(Transform& target, Vec3 degrees, float dur
         const float leg = progress < 0.5f ? progress * 2.0f : (1.0f - progress) * 2.0f;
         target.SetLocalRotation(start * QuatFromEuler(degrees * ApplyEase(ease, leg)));
     };
-    return runner->Start(std::move(params));
+    return runner->Begin(std::move(params));
 }
 
 TweenHandle Tween::Value(Component& owner, float from, float to, float duration,

@@ -95,7 +95,7 @@ void TweenRunner::CompleteKind(Kind kind) {
     }
 }
 
-TweenHandle TweenRunner::Start(Params params) {
+TweenHandle TweenRunner::Begin(Params params) {
     Entry entry;
     entry.id = _nextId++;
     entry.params = std::move(params);

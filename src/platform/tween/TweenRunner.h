@@ -52,7 +52,7 @@ public:
 
     // Completes the running tweens of that kind (see Kind).
     void CompleteKind(Kind kind);
-    TweenHandle Start(Params params);
+    TweenHandle Begin(Params params);
 
     bool IsActive(std::uint64_t id) const;
     void Kill(std::uint64_t id, bool complete);
