@@ -82,7 +82,8 @@ void BM_PlayMemory(benchmark::State& state) {
     double lateMb = 0.0;
     for (auto _ : state) {
         std::filesystem::remove(prefs);
-        if (auto store = platform::SqlitePrefsStore::Open(prefs, [](const std::string&) {})) {
+        if (auto store = platform::SqlitePrefsStore::Open(
+                prefs, [](const std::string&) {}, [] { return std::tm{}; })) {
             store->SetInt("currentMap", 5);
         } else {
             state.SkipWithError("cannot write the prefs file");

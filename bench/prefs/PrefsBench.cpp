@@ -23,7 +23,8 @@ public:
         : _dir(std::filesystem::temp_directory_path() /
                ("freezeshot-prefs-bench-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(_dir);
-        _store = SqlitePrefsStore::Open(_dir / "prefs.sqlite", [](const std::string&) {});
+        _store = SqlitePrefsStore::Open(
+            _dir / "prefs.sqlite", [](const std::string&) {}, [] { return std::tm{}; });
         // A save file's worth of keys, so look-ups walk a real index.
         for (int i = 0; i < 200; ++i) {
             _store->SetInt(Key(i), i);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <regex>
 
+#include "platform/core/Clock.h"
+
 namespace app {
 namespace {
 
@@ -18,9 +20,8 @@ bool ParseSize(const std::string& text, Size& size) {
     return size.width <= 16384 && size.height <= 16384;
 }
 
-void AddCommon(CLI::App& cmd, Options& o) {
-    cmd.add_option("--prefs", o.prefsPath,
-                   "Saved-progress file (default: the user's data folder; :memory: keeps nothing)");
+void AddCommon(CLI::App& cmd, Options& o, const char* prefsHelp) {
+    cmd.add_option("--prefs", o.prefsPath, prefsHelp);
     cmd.add_option("--assets", o.assetsDir, "Assets folder");
     cmd.add_option("--seed", o.seed, "Random seed (default: the clock in play, 1 in sim)");
     cmd.add_option("--set", o.sets,
@@ -72,7 +73,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     play->add_flag("!--no-vsync", o.vsync, "Do not wait for the display (for measuring)");
     play->add_option("--screenshot", o.screenshots, "T:FILE, a PNG of the window at game time T")->take_all();
     AddAutomation(*play, o);
-    AddCommon(*play, o);
+    const char* savedProgress =
+        "Saved-progress file (default: the user's data folder; :memory: keeps nothing)";
+    AddCommon(*play, o, savedProgress);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run headless with fixed steps");
     AddAutomation(*sim, o);
@@ -81,8 +84,14 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     sim->add_option("--dt", o.dt, "Fixed step in seconds (default 1/60)");
     sim->add_option("--screen", screen, "Screen size WxH (default 1280x720)");
     sim->add_option("--summary", o.summaryFile, "Write the end-of-run summary here (- for standard output)");
-    AddCommon(*sim, o);
-    AddCommon(cli, o);
+    std::string date;
+    sim->add_option("--date", date,
+                    "YYYY-MM-DD[THH:MM], the local date and time the game reads (default: 2025-01-01T12:00)");
+    // A headless run must not depend on (or change) this machine's progress.
+    AddCommon(*sim, o,
+              "Saved-progress file (default: none, progress is kept in memory; name a file to use a real "
+              "save)");
+    AddCommon(cli, o, savedProgress);
 
     try {
         cli.parse(argc, argv);
@@ -115,6 +124,15 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         result.exitCode = 2;
         result.message = "--screen expects WxH, e.g. 1280x720; got '" + screen + "'";
         return result;
+    }
+    if (!date.empty()) {
+        o.date = platform::Clock::ParseMoment(date);
+        if (!o.date) {
+            result.exitCode = 2;
+            result.message =
+                "--date expects a real day as YYYY-MM-DD or YYYY-MM-DDTHH:MM; got '" + date + "'";
+            return result;
+        }
     }
     if (o.mode == Mode::Sim && !o.seconds && !o.frames && !o.levels) {
         result.exitCode = 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +35,11 @@ struct Options {
     int startScene = 0;
     std::string traceFile;
     std::string summaryFile;
+    std::optional<std::tm> date;  // sim: the clock's moment (default: a fixed one)
     // common
-    std::string prefsPath;  // empty: the user's data folder; ":memory:" keeps nothing
+    // Empty: the user's data folder in play, a store in memory in sim;
+    // ":memory:" keeps nothing.
+    std::string prefsPath;
     std::string assetsDir;
     std::optional<std::uint64_t> seed;
     std::vector<std::string> sets;

@@ -1,6 +1,5 @@
 #include "app/Runtime.h"
 
-#include <chrono>
 #include <fstream>
 #include <iostream>
 
@@ -55,7 +54,7 @@ namespace {
 
 // The file the prefs live in, or none for the in-memory store.
 std::optional<std::filesystem::path> PrefsFile(const Options& options) {
-    if (options.prefsPath == ":memory:") {
+    if (options.prefsPath == ":memory:" || (options.prefsPath.empty() && options.mode == Mode::Sim)) {
         return std::nullopt;
     }
     return options.prefsPath.empty() ? platform::DefaultPrefsPath()
@@ -68,7 +67,8 @@ std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& 
         return std::make_unique<platform::MemoryPrefsStore>();
     }
     auto store = platform::SqlitePrefsStore::Open(
-        *file, [&engine](const std::string& line) { engine.GetLog().Warning(line); });
+        *file, [&engine](const std::string& line) { engine.GetLog().Warning(line); },
+        [&engine] { return engine.GetClock().LocalNow(); });
     if (!store) {
         engine.GetLog().Warning("Playing without saving: no prefs store at " + file->string());
         return std::make_unique<platform::MemoryPrefsStore>();
@@ -131,9 +131,16 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     if (options.seed) {
         seed = *options.seed;
     } else if (!headless) {
-        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        seed = platform::Clock::SystemSeed();
     }
     auto engine = std::make_unique<Engine>(seed);
+    // A window shows the player's own day; a headless run a fixed one, so
+    // its trace is the same whenever it runs.
+    if (!headless) {
+        engine->SetClock(platform::Clock::System());
+    } else if (options.date) {
+        engine->SetClock(platform::Clock::Fixed(*options.date));
+    }
     platform::LogLevel level = platform::LogLevel::Warning;
     platform::Log::ParseLevel(options.logLevel, level);
     engine->GetLog().SetConsoleLevel(level);

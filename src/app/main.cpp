@@ -5,6 +5,7 @@
 #include "app/PlayRunner.h"
 #endif
 #include "app/SimRunner.h"
+#include "platform/core/Clock.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/PrefsCommand.h"
 
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
             const std::filesystem::path path = options.prefsPath.empty()
                                                    ? platform::DefaultPrefsPath()
                                                    : std::filesystem::path(options.prefsPath);
-            return platform::RunPrefsCommand(options.prefsArgs, path, std::cout, std::cerr);
+            const platform::Clock clock = platform::Clock::System();
+            return platform::RunPrefsCommand(
+                options.prefsArgs, path, [&clock] { return clock.LocalNow(); }, std::cout, std::cerr);
         }
         case app::Mode::Sim:
             return app::RunSim(options, argv[0], std::cerr);

@@ -13,11 +13,6 @@ namespace game {
 
 namespace {
 
-std::function<std::tm()>& DateSource() {
-    static std::function<std::tm()> source;
-    return source;
-}
-
 constexpr std::array<const char*, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
 constexpr std::array<const char*, 12> kMonths{"January",   "February", "March",    "April",
@@ -42,20 +37,6 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
-
-void PlayerPrefManager::SetLocalDateSource(std::function<std::tm()> source) {
-    DateSource() = std::move(source);
-}
-
-std::tm PlayerPrefManager::LocalNow() {
-    if (DateSource()) {
-        return DateSource()();
-    }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 std::string PlayerPrefManager::FormatPlayDate(const std::tm& date) {
     // Out-of-range fields would index past the name tables; clamp rather
@@ -97,7 +78,7 @@ void PlayerPrefManager::InitializePrefs() {
     ensure("gamesPlayed", 0);
     if (!prefs.HasKey("firstPlayDate")) {
         // Read the clock only when the key is really written.
-        prefs.SetString("firstPlayDate", FormatPlayDate(LocalNow()));
+        prefs.SetString("firstPlayDate", FormatPlayDate(GetEngine().GetClock().LocalNow()));
     }
     ensure("session_headshot", 0);
     ensure("session_escape_allowance", 3);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -27,9 +26,6 @@ public:
 
     static inline platform::Ref<PlayerPrefManager> Instance;
 
-    // The local date and time "firstPlayDate" is made from. Tests pin it;
-    // an empty function restores the system clock.
-    static void SetLocalDateSource(std::function<std::tm()> source);
     // "dddd, dd MMMM yyyy" with English names: "Wednesday, 05 March 2025".
     static std::string FormatPlayDate(const std::tm& date);
 
@@ -62,7 +58,6 @@ private:
     void Increment(const std::string& key);
     void UpdateSessionKillCount();
     void UpdateSessionHeadshotCount();
-    static std::tm LocalNow();
 };
 
 }  // namespace game

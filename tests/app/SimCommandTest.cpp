@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +72,8 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
         {{"--frames", "20", "--start-scene", "1", "--script", noTarget.string()},
          "line 1: no object named 'Nobody'"},
         {{"--frames", "2", "--log-level", "loud"}, "--log-level"},
+        {{"--frames", "2", "--date", "2025-02-29"}, "--date expects a real day"},
+        {{"--frames", "2", "--date", "tomorrow"}, "--date expects a real day"},
     };
     for (const Case& c : cases) {
         auto args = c.args;
@@ -79,6 +83,29 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+TEST_F(SimCommandTest, WithoutPrefsARunKeepsProgressInMemoryAndReadsTheDateItIsGiven) {
+    // The player's real save would be under these folders.
+    const auto home = dir.Path() / "home";
+    std::filesystem::create_directories(home);
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const std::string oldData = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    const auto plain = Sim({"--frames", "30", "--start-scene", "1", "--summary", "-"});
+    const auto dated =
+        Sim({"--frames", "30", "--start-scene", "1", "--summary", "-", "--date", "2024-02-29T23:30"});
+    setenv("HOME", oldHome.c_str(), 1);
+    oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(dated.exitCode, 0) << dated.err;
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "a run without --prefs wrote to the user's folders";
+    EXPECT_NE(plain.out.find("\"firstPlayDate\": \"Wednesday, 01 January 2025\""), std::string::npos)
+        << plain.out;
+    EXPECT_NE(dated.out.find("\"firstPlayDate\": \"Thursday, 29 February 2024\""), std::string::npos)
+        << dated.out;
 }
 
 TEST_F(SimCommandTest, TheSummaryGivesFramesTimeSceneAndEveryPrefsKey) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedNow.h"
+
 #include "TempDir.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
@@ -36,7 +38,8 @@ std::string KeyFor(int value) {
 // by being killed (or by _exit, which the parent treats as a failure).
 [[noreturn]] void WriteUntilKilled(const std::filesystem::path& path, int start, int fd) {
     // Any warning means the file was judged damaged or a write failed.
-    auto store = SqlitePrefsStore::Open(path, [](const std::string&) { _exit(3); });
+    auto store = SqlitePrefsStore::Open(
+        path, [](const std::string&) { _exit(3); }, FixedNow);
     if (!store) {
         _exit(4);
     }
@@ -124,7 +127,8 @@ TEST(SqlitePrefsStoreDurability, EveryAcknowledgedSetSurvivesKillNine) {
         // Reopening must find a sound file (a warning would mean it was moved
         // aside) holding each key's last acknowledged value, or the one write
         // that was in flight when the kill came.
-        auto store = SqlitePrefsStore::Open(path, [](const std::string& line) { ADD_FAILURE() << line; });
+        auto store = SqlitePrefsStore::Open(
+            path, [](const std::string& line) { ADD_FAILURE() << line; }, FixedNow);
         ASSERT_NE(store, nullptr);
         for (int k = 0; k < kKeys; ++k) {
             const std::string key = KeyFor(k);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedNow.h"
+
 #include "TempDir.h"
 #include "platform/prefs/PrefsCommand.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -44,7 +46,8 @@ const std::vector<PrefEntry>& Seed() {
 }
 
 std::unique_ptr<SqlitePrefsStore> OpenQuietly(const fs::path& path) {
-    return SqlitePrefsStore::Open(path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; });
+    return SqlitePrefsStore::Open(
+        path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; }, FixedNow);
 }
 
 class PrefsCommandTest : public ::testing::TestWithParam<CommandCase> {};
@@ -62,7 +65,7 @@ TEST_P(PrefsCommandTest, ExitCodeOutputAndEffect) {
 
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunPrefsCommand(c.args, path, out, err), c.exitCode);
+    EXPECT_EQ(RunPrefsCommand(c.args, path, FixedNow, out, err), c.exitCode);
     EXPECT_EQ(out.str(), c.out);
     const std::string errText = err.str();
     if (c.errContains.empty()) {
@@ -141,20 +144,20 @@ TEST(PrefsCommand, FileProblemsAreReportedOnErr) {
     std::ostringstream err;
 
     // Bad usage is caught before the file is touched.
-    EXPECT_EQ(RunPrefsCommand({"frob"}, dir / "new/prefs.sqlite", out, err), 2);
+    EXPECT_EQ(RunPrefsCommand({"frob"}, dir / "new/prefs.sqlite", FixedNow, out, err), 2);
     EXPECT_FALSE(fs::exists(dir / "new"));
 
     // A damaged file is moved aside, said so on err, and the command goes on.
     WriteFileBytes(dir / "prefs.sqlite", "not a database at all");
     err.str("");
-    EXPECT_EQ(RunPrefsCommand({"list"}, dir / "prefs.sqlite", out, err), 0);
+    EXPECT_EQ(RunPrefsCommand({"list"}, dir / "prefs.sqlite", FixedNow, out, err), 0);
     EXPECT_NE(err.str().find(".corrupt-"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
 
     // No file can be made where a folder is a file.
     WriteFileBytes(dir / "blocker", "");
     err.str("");
-    EXPECT_EQ(RunPrefsCommand({"set", "x", "int", "1"}, dir / "blocker/prefs.sqlite", out, err), 1);
+    EXPECT_EQ(RunPrefsCommand({"set", "x", "int", "1"}, dir / "blocker/prefs.sqlite", FixedNow, out, err), 1);
     EXPECT_NE(err.str().find("blocker"), std::string::npos) << err.str();
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedNow.h"
+
 #include "TempDir.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -26,8 +28,9 @@ struct MemoryFactory {
 
 struct SqliteFactory {
     static std::unique_ptr<PrefsStore> Make(const TempDir& dir) {
-        return SqlitePrefsStore::Open(dir / "prefs.sqlite",
-                                      [](const std::string& line) { ADD_FAILURE() << "warned: " << line; });
+        return SqlitePrefsStore::Open(
+            dir / "prefs.sqlite", [](const std::string& line) { ADD_FAILURE() << "warned: " << line; },
+            FixedNow);
     }
 };
 

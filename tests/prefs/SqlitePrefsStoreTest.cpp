@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedNow.h"
+
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -25,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<SqlitePrefsStore> OpenQuietly(const fs::path& path) {
-    return SqlitePrefsStore::Open(path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; });
+    return SqlitePrefsStore::Open(
+        path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; }, FixedNow);
 }
 
 // Runs sql on the file with plain SQLite, outside the store. With keepWal the
@@ -60,7 +63,8 @@ std::string RawQueryText(const fs::path& path, const std::string& sql) {
 
 // Main files kept aside in dir (not their -wal or -shm companions).
 std::vector<std::string> AsideNames(const TempDir& dir) {
-    const std::regex asideName(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6}(-\d+)?)");
+    // Stamped with the time the store was given, not the wall clock.
+    const std::regex asideName(R"(prefs\.sqlite\.corrupt-20250305-030405(-\d+)?)");
     std::vector<std::string> names;
     for (const std::string& name : dir.Names()) {
         if (std::regex_match(name, asideName)) {
@@ -98,8 +102,8 @@ TEST(SqlitePrefsStore, ValuesSurviveClosingAndReopening) {
 TEST(SqlitePrefsStore, UnsavableValueIsReportedAndNotPassedOn) {
     TempDir dir;
     std::vector<std::string> warnings;
-    auto store = SqlitePrefsStore::Open(dir / "prefs.sqlite",
-                                        [&](const std::string& line) { warnings.push_back(line); });
+    auto store = SqlitePrefsStore::Open(
+        dir / "prefs.sqlite", [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
     ASSERT_NE(store, nullptr);
     int heard = 0;
     store->SetObserverCallback([&](const PrefEntry&) { ++heard; });
@@ -116,8 +120,8 @@ TEST(SqlitePrefsStore, NoStoreWhereNoFileCanBeMadeAndNothingIsMoved) {
     TempDir dir;
     WriteFileBytes(dir / "blocker", "a file where a folder should be");
     std::vector<std::string> warnings;
-    auto store = SqlitePrefsStore::Open(dir / "blocker/prefs.sqlite",
-                                        [&](const std::string& line) { warnings.push_back(line); });
+    auto store = SqlitePrefsStore::Open(
+        dir / "blocker/prefs.sqlite", [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
     EXPECT_EQ(store, nullptr);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("blocker"), std::string::npos) << warnings[0];
@@ -139,7 +143,8 @@ TEST(SqlitePrefsStore, LockedFileIsLeftAloneNotMovedAside) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     std::vector<std::string> warnings;
-    EXPECT_EQ(SqlitePrefsStore::Open(path, [&](const std::string& line) { warnings.push_back(line); }),
+    EXPECT_EQ(SqlitePrefsStore::Open(
+                  path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow),
               nullptr);
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
@@ -157,7 +162,8 @@ TEST(SqlitePrefsStore, FailedWriteIsReportedAndPlayGoesOn) {
     const fs::path path = dir / "prefs.sqlite";
     const std::string report = RunInChild([&]() -> std::string {
         std::vector<std::string> warnings;
-        auto store = SqlitePrefsStore::Open(path, [&](const std::string& line) { warnings.push_back(line); });
+        auto store = SqlitePrefsStore::Open(
+            path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
         if (!store) {
             return "could not open";
         }
@@ -262,7 +268,8 @@ TEST_P(DamagedFileTest, IsKeptAsideUnchangedAndAFreshStoreStarts) {
     ASSERT_FALSE(before.empty());
 
     std::vector<std::string> warnings;
-    auto store = SqlitePrefsStore::Open(path, [&](const std::string& line) { warnings.push_back(line); });
+    auto store = SqlitePrefsStore::Open(
+        path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
     ASSERT_NE(store, nullptr);
 
     ASSERT_EQ(warnings.size(), 1u);
@@ -310,7 +317,8 @@ TEST(SqlitePrefsStore, DamagedFileTakesItsLogAlong) {
     const std::string walBefore = ReadFileBytes(wal);
 
     std::vector<std::string> warnings;
-    auto store = SqlitePrefsStore::Open(path, [&](const std::string& line) { warnings.push_back(line); });
+    auto store = SqlitePrefsStore::Open(
+        path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(warnings.size(), 1u);
 
@@ -334,9 +342,9 @@ TEST(SqlitePrefsStore, SecondDamagedFileNeverOverwritesTheFirst) {
     const auto countWarning = [&](const std::string&) { ++warnings; };
 
     WriteFileBytes(path, "first bad file");
-    ASSERT_NE(SqlitePrefsStore::Open(path, countWarning), nullptr);
+    ASSERT_NE(SqlitePrefsStore::Open(path, countWarning, FixedNow), nullptr);
     WriteFileBytes(path, "second bad file");
-    ASSERT_NE(SqlitePrefsStore::Open(path, countWarning), nullptr);
+    ASSERT_NE(SqlitePrefsStore::Open(path, countWarning, FixedNow), nullptr);
     EXPECT_EQ(warnings, 2);
 
     std::vector<std::string> kept;

@@ -34,11 +34,7 @@ public:
 // Start (the scene start) runs on the first Frame().
 class GunPrizeTest : public progression_test::PrefsFixture {
 protected:
-    GunPrizeTest() {
-        PlayerPrefManager::SetLocalDateSource([] { return std::tm{}; });
-        engine.ActiveScene().CreateObject("Prefs")->AddComponent<PlayerPrefManager>();
-    }
-    ~GunPrizeTest() override { PlayerPrefManager::SetLocalDateSource({}); }
+    GunPrizeTest() { engine.ActiveScene().CreateObject("Prefs")->AddComponent<PlayerPrefManager>(); }
 
     GunImageDataBank* MakeBank(std::vector<std::string> order) {
         auto* bank = engine.ActiveScene().CreateObject("Bank")->AddComponent<GunImageDataBank>();

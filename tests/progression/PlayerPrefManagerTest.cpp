@@ -82,10 +82,7 @@ std::vector<std::pair<std::string, Value>> FirstRunTable() {
 
 class PlayerPrefManagerTest : public progression_test::PrefsFixture {
 protected:
-    PlayerPrefManagerTest() {
-        PlayerPrefManager::SetLocalDateSource([] { return Date(2025, 3, 5, 3); });
-    }
-    ~PlayerPrefManagerTest() override { PlayerPrefManager::SetLocalDateSource({}); }
+    PlayerPrefManagerTest() { engine.SetClock(platform::Clock::Fixed(Date(2025, 3, 5, 3))); }
 
     PlayerPrefManager* Make() {
         return engine.ActiveScene().CreateObject("Prefs")->AddComponent<PlayerPrefManager>();

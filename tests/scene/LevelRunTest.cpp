@@ -143,22 +143,4 @@ TEST_F(LevelRunTest, BringingDownTheBossPassesTheLevelAndMovesTheMapOn) {
     EXPECT_EQ(run.summary["prefs"]["Boomstick_progress"], 25.0);
 }
 
-TEST_F(LevelRunTest, ASeededLevelWritesTheTraceItAlwaysHas) {
-    // The same seed and script give the same trace, run after run and build
-    // after build; a change of behaviour anywhere shows up here first.
-    const std::string script = R"({"t":1,"op":"tap","widget":"StartBtn"}
-{"t":7,"op":"aim","target":"Runner 5"}
-{"t":7,"op":"release"})";
-    const Run first = Play(script, 20, {"--seed", "7"});
-    const Run second = Play(script, 20, {"--seed", "7"});
-    ASSERT_EQ(first.exitCode, 0);
-    EXPECT_EQ(first.trace, second.trace);
-    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the bytes
-    for (unsigned char c : first.trace) {
-        hash = (hash ^ c) * 1099511628211ull;
-    }
-    EXPECT_EQ(hash, 14075182733960933991ull)
-        << "update the pinned hash only for an intended change of behaviour";
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/ComponentOverrides.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
@@ -17,7 +18,7 @@ namespace platform {
 class PrefsStore;
 class Scene;
 
-// The engine context: the clock, the random source, the log, the trace, the
+// The engine context: game time, the local clock, the random source, the log, the trace, the
 // prefs store, the screen, the scenes and the systems, handed to every scene
 // (no globals, so a test builds its own with an in-memory store and a
 // captured log). Frame() runs one frame in the fixed order the game relies on.
@@ -29,6 +30,10 @@ public:
     ~Engine();
 
     Time& GetTime() { return _time; }
+    // A fixed moment until the program says otherwise, so a test or a
+    // headless run never depends on the day it runs.
+    const Clock& GetClock() const { return _clock; }
+    void SetClock(const Clock& clock) { _clock = clock; }
     Random& GetRandom() { return _random; }
     Log& GetLog() { return _log; }
     Trace& GetTrace() { return _trace; }
@@ -70,6 +75,7 @@ private:
     void InsertSystem(std::unique_ptr<EngineSystem> system);
 
     Time _time;
+    Clock _clock = Clock::Fixed(Clock::DefaultMoment());
     Random _random;
     Trace _trace;
     Log _log;

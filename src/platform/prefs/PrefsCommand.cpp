@@ -101,7 +101,7 @@ std::string Escape(const std::string& text) {
 }  // namespace
 
 int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem::path& prefsPath,
-                    std::ostream& out, std::ostream& err) {
+                    const std::function<std::tm()>& now, std::ostream& out, std::ostream& err) {
     // Check the whole command line before touching the file, so a typo never
     // creates or rewrites anything.
     if (args.empty()) {
@@ -125,10 +125,13 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
     }
 
     int warnings = 0;
-    const auto store = SqlitePrefsStore::Open(prefsPath, [&](const std::string& line) {
-        ++warnings;
-        err << line << '\n';
-    });
+    const auto store = SqlitePrefsStore::Open(
+        prefsPath,
+        [&](const std::string& line) {
+            ++warnings;
+            err << line << '\n';
+        },
+        now);
     if (!store) {
         return kFailed;
     }

@@ -204,10 +204,7 @@ Attempt TryOpen(const fs::path& path) {
     return {Verdict::Usable, {}, db};
 }
 
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+std::string Timestamp(const std::tm& local) {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
@@ -226,8 +223,8 @@ bool Exists(const fs::path& path) {
 
 // Renames the damaged file and its companions to a name no file has yet, so
 // two bad files in the same second both survive.
-std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-    const std::string stem = path.filename().string() + ".corrupt-" + Timestamp();
+std::optional<fs::path> MoveAside(const fs::path& path, const std::tm& now, std::string& error) {
+    const std::string stem = path.filename().string() + ".corrupt-" + Timestamp(now);
     fs::path target;
     for (int attempt = 1;; ++attempt) {
         target = path.parent_path() / (attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt));
@@ -296,7 +293,8 @@ int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, Warn warn) {
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, Warn warn,
+                                                         const LocalTime& now) {
     if (!warn) {
         warn = [](const std::string&) {};
     }
@@ -314,7 +312,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, W
     Attempt attempt = TryOpen(path);
     if (attempt.verdict == Verdict::Damaged) {
         std::string error;
-        const std::optional<fs::path> movedTo = MoveAside(path, error);
+        const std::optional<fs::path> movedTo = MoveAside(path, now(), error);
         if (!movedTo) {
             warn(fmt::format("prefs: {} {} and could not be moved aside ({}); progress will not be saved",
                              name, attempt.detail, error));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,13 +22,17 @@ namespace platform {
 class SqlitePrefsStore final : public PrefsStore {
 public:
     using Warn = std::function<void(const std::string&)>;
+    // The local time a damaged file's new name is stamped with (the
+    // program's clock, so a headless run names it the same on any day).
+    using LocalTime = std::function<std::tm()>;
 
     // Opens or creates the store at path, creating missing parent folders. A
     // file that is damaged or not ours is renamed to
     // "<name>.corrupt-<YYYYMMDD-HHMMSS>" (never deleted), with a warning, and
     // a fresh store takes its place. Null only when no store can be had at
     // path at all (already warned); the caller then plays without saving.
-    static std::unique_ptr<SqlitePrefsStore> Open(const std::filesystem::path& path, Warn warn);
+    static std::unique_ptr<SqlitePrefsStore> Open(const std::filesystem::path& path, Warn warn,
+                                                  const LocalTime& now);
 
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
