@@ -20,6 +20,13 @@ if(FREEZESHOT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(FREEZESHOT_TSAN)
+  # Data races in the pieces that run threads (the mixer, the app-platform
+  # check, the trace and log they write to).
+  add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # freezeshot_library(name SOURCES... [DEPS ...]): one library per folder.
 function(freezeshot_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
 #include "support/Recorder.h"
 
@@ -125,6 +128,48 @@ TEST_F(LifetimeTest, FindSkipsHiddenAndDyingObjects) {
     EXPECT_EQ(scene.Find("x"), live);
     EXPECT_EQ(scene.Find("x", true), hidden);
     EXPECT_EQ(scene.FindObjectOfType<Recorder>(), live->GetComponent<Recorder>());
+}
+
+TEST_F(LifetimeTest, ReachingThroughAnEmptyRefStopsWithAMessage) {
+    auto* manager = scene.CreateObject("m")->AddComponent<Manager>();
+    Ref<Manager> ref(manager);
+    scene.Destroy(&manager->GetGameObject());
+    engine.Frame(0.1);
+    EXPECT_DEATH(ref->updates++, "empty Ref .*its object was destroyed");
+    EXPECT_DEATH((*Ref<Manager>()).updates++, "empty Ref .*never set");
+}
+
+// Counts the end-of-frame steps it sees.
+class FrameCounter : public platform::EngineSystem {
+public:
+    void EndFrame(Engine&) override { ++ends; }
+    int ends = 0;
+};
+
+TEST_F(LifetimeTest, ASceneThatFailsToBuildMidGameLeavesAnEmptySceneAndTheFrameFinishes) {
+    std::ostringstream trace;
+    engine.GetTrace().SetSink(&trace);
+    engine.GetLog().SetCapture(true);
+    auto* counter = engine.AddSystem(std::make_unique<FrameCounter>());
+    engine.Scenes().RegisterScene(4, "broken", [](platform::Scene& built) {
+        built.CreateObject("half")->AddComponent<Recorder>();
+        throw platform::DataError("scenes/broken.json", "/objects/1/components/0",
+                                  "no component type named 'Nope'");
+    });
+    scene.CreateObject("old")->AddComponent<Recorder>();
+    engine.Scenes().LoadScene(4);
+    ASSERT_NO_THROW(engine.Frame(0.1));
+
+    EXPECT_EQ(engine.ActiveScene().BuildIndex(), 4);
+    EXPECT_TRUE(engine.ActiveScene().Objects().empty()) << "what was built of the scene stayed";
+    EXPECT_EQ(counter->ends, 1) << "the frame did not finish";
+    const std::string line =
+        "Scene 4 could not be built: scenes/broken.json: /objects/1/components/0: no component type named "
+        "'Nope'";
+    EXPECT_EQ(engine.GetLog().CountCaptured(line), 1);
+    EXPECT_NE(trace.str().find(line), std::string::npos) << "the trace was not flushed: " << trace.str();
+    engine.Frame(0.1);
+    EXPECT_EQ(counter->ends, 2);
 }
 
 }  // namespace

@@ -90,14 +90,32 @@ TEST_F(RoutineTest, EndsWhenItsComponentIsDestroyed) {
     EXPECT_EQ(engine.ActiveScene().Routines().CountOwnedBy(owner), 0);
 }
 
-TEST_F(RoutineTest, EndsWhenItsObjectIsHiddenAndDoesNotComeBack) {
-    Stepper* s = Make();
-    s->StartRoutine(s->Steps(0.1, 5));
-    Run(0.15);
-    s->GetGameObject().SetActive(false);
-    s->GetGameObject().SetActive(true);
-    Run(1.0);
-    EXPECT_EQ(s->steps, 1);
+TEST_F(RoutineTest, EndsWhenItsObjectIsHiddenAndDoesNotComeBackEnabledOrNot) {
+    // A disabled component's routines run on while its object is shown, and
+    // end with the rest when the object or a parent of it is hidden.
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool hideParent;
+    };
+    for (const Case c :
+         {Case{"enabled, object hidden", true, false}, Case{"disabled, object hidden", false, false},
+          Case{"enabled, parent hidden", true, true}, Case{"disabled, parent hidden", false, true}}) {
+        SCOPED_TRACE(c.name);
+        platform::GameObject* parent = engine.ActiveScene().CreateObject("parent");
+        Stepper* s = Make();
+        s->GetTransform().SetParent(&parent->GetTransform());
+        s->StartRoutine(s->Steps(0.1, 5));
+        s->SetEnabled(c.enabled);
+        Run(0.15);
+        EXPECT_EQ(s->steps, 1);
+        platform::GameObject& hidden = c.hideParent ? *parent : s->GetGameObject();
+        hidden.SetActive(false);
+        EXPECT_EQ(engine.ActiveScene().Routines().CountOwnedBy(s->GetHandle()), 0);
+        hidden.SetActive(true);
+        Run(1.0);
+        EXPECT_EQ(s->steps, 1);
+    }
 }
 
 TEST_F(RoutineTest, ARoutineThatHidesItsOwnObjectEndsSafely) {

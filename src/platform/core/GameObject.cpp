@@ -40,6 +40,10 @@ void GameObject::RefreshActiveInHierarchy() {
         Component& c = *_components[i];
         if (c._enabled) {
             _scene.ActivationChanged(c, now);
+        } else if (!now) {
+            // Only enabled components hear of it, but a hidden object's
+            // routines end whether or not their component is enabled.
+            _scene.Routines().StopAll(c.GetHandle());
         }
     }
     const auto children = _transform.Children();

@@ -1,6 +1,10 @@
 #include "platform/core/Object.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {
@@ -59,6 +63,18 @@ Object* Object::Resolve(Handle handle) {
     }
     const Slot& slot = table.slots[handle.index];
     return slot.generation == handle.generation ? slot.object : nullptr;
+}
+
+void FailEmptyRef(Handle handle) {
+    if (handle.generation == 0) {
+        std::fputs("freezeshot: reached through an empty Ref (it was never set)\n", stderr);
+    } else {
+        std::fprintf(
+            stderr,
+            "freezeshot: reached through an empty Ref (slot %u, generation %u: its object was destroyed)\n",
+            handle.index, handle.generation);
+    }
+    std::abort();
 }
 
 }  // namespace platform

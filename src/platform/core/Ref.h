@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// Says which reference was empty on standard error, then aborts.
+[[noreturn]] void FailEmptyRef(Handle handle);
+
 // A weak, checked reference to a game object or component. It never owns;
 // Get() is null once the named object has been destroyed (at the end of the
 // frame it was destroyed in, or when its scene was unloaded).
@@ -20,8 +23,16 @@ public:
         // The slot's generation matches the one taken from a T, so it is that T.
         return object != nullptr ? static_cast<T*>(object) : nullptr;
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through an empty reference is a programming error: it stops
+    // the program with a message rather than touch freed memory.
+    T* operator->() const { return &**this; }
+    T& operator*() const {
+        T* object = Get();
+        if (object == nullptr) {
+            FailEmptyRef(_handle);
+        }
+        return *object;
+    }
     explicit operator bool() const { return Get() != nullptr; }
 
     Handle GetHandle() const { return _handle; }

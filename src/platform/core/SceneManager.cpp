@@ -1,6 +1,7 @@
 #include "platform/core/SceneManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/trace/Trace.h"
@@ -42,7 +43,18 @@ void SceneManager::ApplyPendingLoad() {
     }
     const int index = _pending;
     _pending = -1;
-    LoadSceneNow(index);
+    try {
+        LoadSceneNow(index);
+    } catch (const DataError& e) {
+        // Mid-game a broken scene file must not take the frame down with it:
+        // what was built of it goes, and the game goes on in an empty scene.
+        _engine.GetLog().Error("Scene " + std::to_string(index) + " could not be built: " + e.what());
+        const Entry* entry = FindEntry(index);
+        _engine.NotifySceneUnloading(*_active);
+        _active.reset();
+        _active = std::make_unique<Scene>(_engine, index, entry != nullptr ? entry->name : "Untitled");
+        _engine.NotifySceneLoaded(*_active);
+    }
 }
 
 void SceneManager::LoadSceneNow(int buildIndex) {

@@ -13,8 +13,9 @@ class Scene;
 // Scenes are loaded by number. A load asked for during a frame takes effect at
 // the end of that frame: the old scene is destroyed with every object in it,
 // then the new one is built. The builder fills a fresh scene (the data loader
-// reads assets/scenes/<name>.json); a failed build leaves an empty scene and
-// logs why.
+// reads assets/scenes/<name>.json). A build that fails at the end of a frame
+// (a DataError) is logged with the file, place and problem and leaves an
+// empty scene; the frame then finishes as any other.
 class SceneManager {
 public:
     using Builder = std::function<void(Scene& scene)>;
@@ -30,7 +31,8 @@ public:
     void LoadScene(int buildIndex);
     bool LoadPending() const { return _pending >= 0; }
 
-    // Replaces the scene now (start-up, tests). Unknown numbers give an empty scene.
+    // Replaces the scene now (start-up, tests). Unknown numbers give an empty
+    // scene; a failed build throws its DataError to the caller.
     void LoadSceneNow(int buildIndex);
 
     Scene& Active() { return *_active; }
