@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Log.h"
+#include "platform/render/FigurePose.h"
 #include "platform/render/components/FigurePoses.h"
 #include "support/TempDir.h"
 
@@ -102,6 +103,49 @@ TEST_F(FigurePosesTest, BadPosesAreRefusedNamingTheFileThePathAndTheProblem) {
         EXPECT_EQ(Load(c.fields, &error), nullptr) << c.fields;
         EXPECT_EQ(error, at + c.message);
     }
+}
+
+// The game's figures keep the looks they always had, now that their
+// templates say them.
+TEST_F(FigurePosesTest, TheGamesFiguresPoseAsTheirTemplatesSay) {
+    const Resources game{Resources::FindAssetsDir("", nullptr)};
+    const FigurePoses none;
+    const auto posesOf = [&](const char* figure) -> const FigurePoses& {
+        GameObject* made = render_test::InstantiateLook(engine.ActiveScene(), game, figure, Vec3(0.0f));
+        const FigurePoses* poses = made != nullptr ? made->GetComponent<FigurePoses>() : nullptr;
+        EXPECT_NE(poses, nullptr) << figure;
+        return poses != nullptr ? *poses : none;
+    };
+    const auto poseOf = [&](const char* figure, const std::string& state, float t = 0.5f) {
+        const FigurePoses& poses = posesOf(figure);
+        return FigurePose::Evaluate(poses.PoseFor(state), poses.gait, t);
+    };
+    const auto hangingEnd = [](const Pose& pose, Limb limb) {
+        return pose.Of(limb) * Vec3(0.0f, -1.0f, 0.0f);
+    };
+
+    // Contestants run with their legs swinging, dance with their arms up,
+    // and otherwise stand.
+    const Pose run = poseOf("templates/Contestant", "Run", 0.18f);
+    EXPECT_GT(std::fabs(hangingEnd(run, Limb::LeftLeg).z), 0.4f);
+    EXPECT_GT(hangingEnd(poseOf("templates/Contestant", "Dance"), Limb::LeftArm).y, 0.3f);
+    EXPECT_NEAR(hangingEnd(poseOf("templates/Contestant", "Idle"), Limb::LeftArm).y, -1.0f, 1e-4f);
+    // The boss runs stooped, further forward than a contestant.
+    const Vec3 up(0.0f, 1.0f, 0.0f);
+    const float bossLean = (poseOf("templates/Boss", "Run", 0.0f).upperBody * up).z;
+    const float contestantLean = (poseOf("templates/Contestant", "Run", 0.0f).upperBody * up).z;
+    EXPECT_GT(bossLean, contestantLean + 0.1f);
+    EXPECT_GT(contestantLean, 0.1f);
+    // Guards wait with their hands folded and dance for ten seconds on the
+    // Dance trigger; the killer guard aims.
+    for (const char* guard : {"templates/Guard", "templates/TowerGuard"}) {
+        EXPECT_GT(hangingEnd(poseOf(guard, "Stand"), Limb::LeftForearm).z, 0.8f) << guard;
+        const FigurePoses& poses = posesOf(guard);
+        EXPECT_EQ(poses.celebrateOn, "Dance") << guard;
+        EXPECT_EQ(poses.celebrationPose, PoseKind::Dancing) << guard;
+        EXPECT_FLOAT_EQ(poses.celebrationSeconds, 10.0f) << guard;
+    }
+    EXPECT_GT(hangingEnd(poseOf("templates/KillerGuard", "Aim"), Limb::RightArm).z, 0.9f);
 }
 
 }  // namespace
