@@ -7,6 +7,7 @@
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/render/components/FigurePoses.h"
 #include "platform/render/components/Light.h"
 #include "platform/render/components/MeshRenderer.h"
 #include "platform/render/components/SkinnedMeshRenderer.h"
@@ -67,13 +68,13 @@ struct CourseScene {
                                            QuatFromEuler(Vec3(0.0f, -35.0f, 0.0f)));
         int i = 0;
         for (auto* animator : scene.FindObjectsOfType<Animator>()) {
-            if (animator->controller == "OldMan") {
+            GameObject& figure = animator->GetGameObject();
+            if (figure.Tag() == "OldMan") {
                 animator->SetBool("Run", true);
             }
-            if (animator->controller != "Contestant") {
+            if (figure.Tag() != "NPC") {
                 continue;
             }
-            GameObject& figure = animator->GetGameObject();
             const int kind = i++ % 12;
             if (kind == 5) {
                 // Fallen: the rag-doll has the bones, tipped over.
@@ -155,8 +156,9 @@ inline platform::Camera* BuildLineup(platform::Engine& engine, const platform::R
         const std::string state = f.state;
         if (state == "Run" || state == "Frozen") {
             animator->SetBool("Run", true);
-        } else if (state == "Dance" && animator->controller == "Guard") {
-            animator->SetTrigger("Dance");
+        } else if (const auto* poses = figure->GetComponent<FigurePoses>();
+                   state == "Dance" && !poses->celebrateOn.empty()) {
+            animator->SetTrigger(poses->celebrateOn);
         } else if (state == "Dance") {
             animator->SetBool("Dance", true);
         } else if (state == "Dead") {

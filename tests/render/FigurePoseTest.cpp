@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,22 @@ namespace {
 // Where a hanging limb's end (1 below its joint) goes under the pose.
 Vec3 HangingEnd(const Pose& pose, Limb limb) {
     return pose.Of(limb) * Vec3(0.0f, -1.0f, 0.0f);
+}
+
+// A runner's stride, as a figure's data gives it.
+Gait Stride() {
+    Gait gait;
+    gait.cadence = 1.4f;
+    gait.legSwing = 34.0f;
+    gait.kneeBend = 12.0f;
+    gait.kneeLift = 62.0f;
+    gait.armSwing = 32.0f;
+    gait.elbowBend = 72.0f;
+    gait.lean = 9.0f;
+    gait.headTilt = 6.0f;
+    gait.bob = 0.05f;
+    gait.twist = 6.0f;
+    return gait;
 }
 
 TEST(FigurePoseTest, LimbsAreKnownByNameAndByBone) {
@@ -51,7 +68,7 @@ TEST(FigurePoseTest, LimbsAreKnownByNameAndByBone) {
 TEST(FigurePoseTest, RunningSwingsLegsAndArmsInOppositePhase) {
     float largestSwing = 0.0f;
     for (float t = 0.0f; t < 1.5f; t += 0.05f) {
-        const Pose pose = FigurePose::Evaluate("Contestant", "Run", t);
+        const Pose pose = FigurePose::Evaluate(PoseKind::Running, Stride(), t);
         const float left = HangingEnd(pose, Limb::LeftLeg).z;
         const float right = HangingEnd(pose, Limb::RightLeg).z;
         // One foot forward while the other is back, and the same-side arm
@@ -67,42 +84,62 @@ TEST(FigurePoseTest, RunningSwingsLegsAndArmsInOppositePhase) {
 
 TEST(FigurePoseTest, APoseDependsOnlyOnTheStateTime) {
     // A contestant frozen on red (speed 0) keeps its state time, so its pose.
-    const Pose a = FigurePose::Evaluate("Contestant", "Run", 0.37f);
-    const Pose b = FigurePose::Evaluate("Contestant", "Run", 0.37f);
+    const Pose a = FigurePose::Evaluate(PoseKind::Running, Stride(), 0.37f);
+    const Pose b = FigurePose::Evaluate(PoseKind::Running, Stride(), 0.37f);
     for (int i = 0; i < kLimbCount; ++i) {
         EXPECT_EQ(a.limbs[static_cast<std::size_t>(i)], b.limbs[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(a.bodyOffset, b.bodyOffset);
-    const Pose later = FigurePose::Evaluate("Contestant", "Run", 0.52f);
+    const Pose later = FigurePose::Evaluate(PoseKind::Running, Stride(), 0.52f);
     EXPECT_NE(HangingEnd(a, Limb::LeftLeg), HangingEnd(later, Limb::LeftLeg));
 }
 
-TEST(FigurePoseTest, EachStateHasItsLook) {
+TEST(FigurePoseTest, EachRecipeHasItsLook) {
     // Dancing raises both arms above the shoulders.
-    for (const char* controller : {"Contestant", "Guard"}) {
-        for (float t : {0.0f, 0.3f, 0.9f}) {
-            const Pose dance = FigurePose::Evaluate(controller, "Dance", t);
-            EXPECT_GT(HangingEnd(dance, Limb::LeftArm).y, 0.3f) << controller << " " << t;
-            EXPECT_GT(HangingEnd(dance, Limb::RightArm).y, 0.3f) << controller << " " << t;
-        }
+    for (float t : {0.0f, 0.3f, 0.9f}) {
+        const Pose dance = FigurePose::Evaluate(PoseKind::Dancing, Stride(), t);
+        EXPECT_GT(HangingEnd(dance, Limb::LeftArm).y, 0.3f) << t;
+        EXPECT_GT(HangingEnd(dance, Limb::RightArm).y, 0.3f) << t;
     }
     // Aiming holds the gun arm straight out in front.
-    const Pose aim = FigurePose::Evaluate("Guard", "Aim", 0.5f);
+    const Pose aim = FigurePose::Evaluate(PoseKind::Aiming, Stride(), 0.5f);
     EXPECT_GT(HangingEnd(aim, Limb::RightArm).z, 0.9f);
-    // Standing (and any state without a pose of its own) keeps the legs under the body.
-    for (const char* state : {"Idle", "Stand", "NoSuchState"}) {
-        for (const char* controller : {"Contestant", "Guard", "OldMan"}) {
-            const Pose pose = FigurePose::Evaluate(controller, state, 2.0f);
-            EXPECT_NEAR(HangingEnd(pose, Limb::LeftLeg).y, -1.0f, 1e-4f) << controller << " " << state;
-            EXPECT_LT(std::fabs(pose.bodyOffset.y), 0.01f);
-        }
+    // Standing keeps the legs under the body, whatever stride the figure has;
+    // with the hands folded the arms come forward and the forearms fold up.
+    for (PoseKind kind : {PoseKind::Standing, PoseKind::HandsFolded, PoseKind::Aiming}) {
+        const Pose pose = FigurePose::Evaluate(kind, Stride(), 2.0f);
+        EXPECT_NEAR(HangingEnd(pose, Limb::LeftLeg).y, -1.0f, 1e-4f) << static_cast<int>(kind);
+        EXPECT_LT(std::fabs(pose.bodyOffset.y), 0.01f);
     }
-    // The old man runs stooped, further forward than a contestant.
+    const Pose standing = FigurePose::Evaluate(PoseKind::Standing, Stride(), 2.0f);
+    const Pose folded = FigurePose::Evaluate(PoseKind::HandsFolded, Stride(), 2.0f);
+    EXPECT_GT(HangingEnd(folded, Limb::LeftArm).z, HangingEnd(standing, Limb::LeftArm).z + 0.2f);
+    EXPECT_GT(HangingEnd(folded, Limb::LeftForearm).z, 0.8f);
+}
+
+TEST(FigurePoseTest, TheStrideIsTheGaitsNumbers) {
     const Vec3 up(0.0f, 1.0f, 0.0f);
-    const float oldLean = (FigurePose::Evaluate("OldMan", "Run", 0.0f).upperBody * up).z;
-    const float youngLean = (FigurePose::Evaluate("Contestant", "Run", 0.0f).upperBody * up).z;
-    EXPECT_GT(oldLean, youngLean);
-    EXPECT_GT(youngLean, 0.0f);
+    // A stoop: more lean, further forward; none stands the upper body up.
+    Gait stooped = Stride();
+    stooped.lean = 20.0f;
+    Gait upright = Stride();
+    upright.lean = 0.0f;
+    const float lean = (FigurePose::Evaluate(PoseKind::Running, Stride(), 0.0f).upperBody * up).z;
+    EXPECT_GT((FigurePose::Evaluate(PoseKind::Running, stooped, 0.0f).upperBody * up).z, lean + 0.1f);
+    EXPECT_GT(lean, 0.1f);
+    EXPECT_NEAR((FigurePose::Evaluate(PoseKind::Running, upright, 0.0f).upperBody * up).z, 0.0f, 1e-5f);
+    // Half the cadence is the same stride at half the pace; the leg swings
+    // as far as legSwing says.
+    Gait slow = Stride();
+    slow.cadence = 0.7f;
+    float widest = 0.0f;
+    for (float t = 0.0f; t < 1.0f; t += 0.05f) {
+        const Vec3 fast = HangingEnd(FigurePose::Evaluate(PoseKind::Running, Stride(), t), Limb::LeftLeg);
+        const Vec3 half = HangingEnd(FigurePose::Evaluate(PoseKind::Running, slow, 2.0f * t), Limb::LeftLeg);
+        EXPECT_NEAR(glm::distance(fast, half), 0.0f, 1e-4f) << t;
+        widest = std::max(widest, std::fabs(fast.z));
+    }
+    EXPECT_NEAR(widest, std::sin(glm::radians(34.0f)), 0.02f);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 #include <string>
 
 #include "platform/animation/Animator.h"
@@ -10,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/data/Resources.h"
 #include "platform/render/RenderList.h"
+#include "platform/render/components/FigurePoses.h"
 #include "platform/render/components/Light.h"
 #include "platform/render/components/MeshRenderer.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -20,8 +23,9 @@ using namespace platform;
 
 namespace {
 
-// A figure like the game's: a root with an animator, a hip and a left-leg
-// bone, and a body whose parts follow them (a bone-less part follows the root).
+// A figure like the game's: a root with an animator and its poses (it runs
+// in the "Run" state), a hip and a left-leg bone, and a body whose parts
+// follow them (a bone-less part follows the root).
 class RenderListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +41,10 @@ protected:
         root = scene.CreateObject("Runner");
         root->GetTransform().SetPosition(Vec3(3.0f, 0.5f, -4.0f));
         animator = root->AddComponent<Animator>();
-        animator->controller = "Contestant";
+        poses = root->AddComponent<FigurePoses>();
+        poses->byState = {{"Run", PoseKind::Running}};
+        poses->gait.cadence = 1.4f;
+        poses->gait.legSwing = 34.0f;
         hips = scene.CreateObject("Hips", root);
         hips->GetTransform().SetLocalPosition(Vec3(0.0f, 1.0f, 0.0f));
         leg = scene.CreateObject("LeftUpLeg", hips);
@@ -51,6 +58,18 @@ protected:
     void Build() { list.Build(scene, resources); }
     const DrawItem& Part(int index) const { return list.Items().at(static_cast<std::size_t>(index)); }
     static Vec3 At(const DrawItem& item) { return Vec3(item.model[3]); }
+    // Where the leg part is drawn in each of the next frames, less where its
+    // bone holds it.
+    std::vector<Vec3> LegMoves(int frames) {
+        const Vec3 held = Vec3(leg->GetTransform().LocalToWorld() * Vec4(0.0f, -0.45f, 0.0f, 1.0f));
+        std::vector<Vec3> moves;
+        for (int frame = 0; frame < frames; ++frame) {
+            engine.Frame(1.0 / 60.0);
+            Build();
+            moves.push_back(At(Part(1)) - held);
+        }
+        return moves;
+    }
 
     testing_support::TempDir assets;
     Resources resources{assets.Path()};
@@ -61,6 +80,7 @@ protected:
     GameObject* hips = nullptr;
     GameObject* leg = nullptr;
     Animator* animator = nullptr;
+    FigurePoses* poses = nullptr;
     SkinnedMeshRenderer* body = nullptr;
 };
 
@@ -111,28 +131,89 @@ TEST_F(RenderListTest, PosingMovesTheDrawnPartsNeverTheBones) {
     }
 }
 
-TEST_F(RenderListTest, AGuardCelebratesOnTheDanceTriggerWithoutTakingIt) {
-    animator->controller = "Guard";
-    engine.Frame(1.0 / 60.0);
-    Build();
-    const Vec3 standing = At(Part(1));
-    animator->SetTrigger("Dance");
-    Build();
-    // Looked at, not consumed: the game's view of its animator is unchanged.
-    EXPECT_TRUE(animator->IsTriggerSet("Dance"));
-    bool moved = false;
-    for (int frame = 0; frame < 60; ++frame) {
+TEST_F(RenderListTest, TheFiguresDataNamesThePoseForEachState) {
+    // How the leg moves: kept still (standing, breathing aside), swung fore
+    // and aft (running) or splayed out to the side (dancing).
+    enum class Look { Still, Swings, Splays };
+    struct Case {
+        std::map<std::string, PoseKind> byState;
+        const char* set;  // the bool set, "" for the default state
+        Look look;
+    };
+    const Case cases[] = {
+        {{{"Cheer", PoseKind::Dancing}}, "Cheer", Look::Splays},
+        {{{"Cheer", PoseKind::Running}}, "Cheer", Look::Swings},
+        {{{"Cheer", PoseKind::Running}, {"Idle", PoseKind::Dancing}}, "", Look::Splays},
+        {{{"Cheer", PoseKind::Dancing}}, "Wave", Look::Still},  // a state without a pose stands
+        {{}, "Cheer", Look::Still},
+    };
+    animator->states = {"Cheer", "Wave"};
+    const auto expectLook = [&](Look look) {
+        Vec3 widest(0.0f);
+        for (const Vec3& move : LegMoves(60)) {
+            widest = glm::max(widest, glm::abs(move));
+        }
+        switch (look) {
+            case Look::Still:
+                EXPECT_LT(glm::length(widest), 0.01f);
+                break;
+            case Look::Swings:
+                EXPECT_GT(widest.z, 0.2f);
+                EXPECT_LT(widest.x, 0.005f);
+                break;
+            case Look::Splays:
+                EXPECT_GT(widest.x, 0.03f);
+                break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("state ") + (*c.set != 0 ? c.set : "Idle"));
+        for (const std::string& state : animator->states) {
+            animator->SetBool(state, state == c.set);
+        }
+        poses->byState = c.byState;
+        expectLook(c.look);
+    }
+    // Without poses of its own a figure stands in every state.
+    animator->SetBool("Cheer", true);
+    poses->byState = {{"Cheer", PoseKind::Dancing}};
+    scene.Destroy(poses);
+    expectLook(Look::Still);
+}
+
+TEST_F(RenderListTest, ACelebrationTakesItsTriggerItsPoseAndItsSecondsFromTheData) {
+    poses->celebrateOn = "Cheer";
+    poses->celebrationPose = PoseKind::Dancing;
+    for (const float seconds : {0.5f, 2.0f}) {
+        SCOPED_TRACE(seconds);
+        poses->celebrationSeconds = seconds;
         engine.Frame(1.0 / 60.0);
         Build();
-        moved = moved || glm::distance(At(Part(1)), standing) > 0.02f;
+        const Vec3 standing = At(Part(1));
+        // Another trigger is not the celebration's.
+        animator->SetTrigger("Wave");
+        Build();
+        EXPECT_LT(glm::distance(At(Part(1)), standing), 0.01f);
+        animator->SetTrigger("Cheer");
+        Build();
+        // Looked at, not consumed: the game's view of its animator is unchanged.
+        EXPECT_TRUE(animator->IsTriggerSet("Cheer"));
+        // Dancing splays the leg out in every frame of the celebration.
+        const int frames = static_cast<int>(std::lround(seconds * 60.0f));
+        float least = 1.0f;
+        for (int frame = 0; frame < frames - 3; ++frame) {
+            engine.Frame(1.0 / 60.0);
+            Build();
+            least = std::min(least, glm::distance(At(Part(1)), standing));
+        }
+        EXPECT_GT(least, 0.03f);
+        // Just after its seconds, it stands again.
+        for (int frame = 0; frame < 6; ++frame) {
+            engine.Frame(1.0 / 60.0);
+        }
+        Build();
+        EXPECT_LT(glm::distance(At(Part(1)), standing), 0.01f);
     }
-    EXPECT_TRUE(moved);
-    // Long after, it stands again.
-    for (int frame = 0; frame < 12 * 60; ++frame) {
-        engine.Frame(1.0 / 60.0);
-    }
-    Build();
-    EXPECT_LT(glm::distance(At(Part(1)), standing), 0.01f);
 }
 
 TEST_F(RenderListTest, MaterialsBySlotWithGreyForAnythingMissing) {

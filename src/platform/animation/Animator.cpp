@@ -7,7 +7,6 @@ namespace platform {
 
 void Animator::DescribeFields(FieldVisitor& fields) {
     fields.Field("speed", speed);
-    fields.Field("controller", controller);
     fields.Field("states", states);
     fields.Field("defaultState", defaultState);
 }

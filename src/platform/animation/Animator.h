@@ -54,8 +54,6 @@ public:
     void SetSpeed(float value) { speed = value; }
 
     float speed = 1.0f;
-    // Which pose set a renderer uses for this figure ("Contestant", "Guard").
-    std::string controller;
     std::vector<std::string> states;
     std::string defaultState = "Idle";
 

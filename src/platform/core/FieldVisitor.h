@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -44,6 +45,8 @@ public:
     virtual void Field(const char* name, bool& value) = 0;
     virtual void Field(const char* name, int& value) = 0;
     virtual void Field(const char* name, float& value) = 0;
+    // A number that may not be below `minimum` (a duration, say).
+    virtual void Field(const char* name, float& value, float minimum) = 0;
     virtual void Field(const char* name, std::string& value) = 0;
     virtual void Field(const char* name, Vec2& value) = 0;
     virtual void Field(const char* name, Vec3& value) = 0;
@@ -52,6 +55,10 @@ public:
     virtual void Field(const char* name, std::vector<float>& value) = 0;
     virtual void Field(const char* name, std::vector<std::string>& value) = 0;
     virtual void EnumField(const char* name, int& value, const EnumNames& names) = 0;
+    // An object giving each of its keys a value of the enumeration:
+    // {"key": "name", ...}.
+    virtual void EnumMapField(const char* name, std::map<std::string, int>& value,
+                              const EnumNames& names) = 0;
     virtual void Reference(const char* name, const RefField& ref) = 0;
     virtual void ReferenceList(const char* name, const RefListField& list) = 0;
 
@@ -61,6 +68,19 @@ public:
         int raw = static_cast<int>(value);
         EnumField(name, raw, names);
         value = static_cast<E>(raw);
+    }
+    template <class E>
+    requires std::is_enum_v<E>
+    void Field(const char* name, std::map<std::string, E>& value, const EnumNames& names) {
+        std::map<std::string, int> raw;
+        for (const auto& [key, item] : value) {
+            raw.emplace(key, static_cast<int>(item));
+        }
+        EnumMapField(name, raw, names);
+        value.clear();
+        for (const auto& [key, item] : raw) {
+            value.emplace(key, static_cast<E>(item));
+        }
     }
 
     template <class T>

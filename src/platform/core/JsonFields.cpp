@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "platform/core/Component.h"
 
@@ -42,12 +43,23 @@ public:
     }
     void Field(const char* name, int& value) override {
         if (const json* v = Take(name)) {
-            value = ReadInt(name, *v);
+            value = ReadInt(Where(name), *v);
         }
     }
     void Field(const char* name, float& value) override {
         if (const json* v = Take(name)) {
             value = ReadFloat(name, *v);
+        }
+    }
+    void Field(const char* name, float& value, float minimum) override {
+        if (const json* v = Take(name)) {
+            const float read = ReadFloat(name, *v);
+            if (read < minimum) {
+                std::ostringstream wanted;
+                wanted << "expected a number of " << minimum << " or more, got " << v->dump();
+                Fail(name, wanted.str());
+            }
+            value = read;
         }
     }
     void Field(const char* name, std::string& value) override {
@@ -76,7 +88,7 @@ public:
             Expect(name, v->is_array(), "an array of integers", *v);
             value.clear();
             for (const auto& item : *v) {
-                value.push_back(ReadInt(name, item));
+                value.push_back(ReadInt(Where(name), item));
             }
         }
     }
@@ -101,24 +113,18 @@ public:
     }
     void EnumField(const char* name, int& value, const EnumNames& names) override {
         if (const json* v = Take(name)) {
-            if (v->is_string()) {
-                for (size_t i = 0; i < names.names.size(); ++i) {
-                    if (*v == names.names[i]) {
-                        value = static_cast<int>(i);
-                        return;
-                    }
-                }
-                std::string known;
-                for (const char* n : names.names) {
-                    known += known.empty() ? n : std::string(", ") + n;
-                }
-                Fail(name, "unknown value " + v->dump() + " (one of: " + known + ")");
+            value = ReadEnum(Where(name), *v, names);
+        }
+    }
+    void EnumMapField(const char* name, std::map<std::string, int>& value, const EnumNames& names) override {
+        if (const json* v = Take(name)) {
+            const std::string wanted = "an object mapping names to one of: " + Known(names);
+            Expect(name, v->is_object(), wanted.c_str(), *v);
+            std::map<std::string, int> read;
+            for (const auto& [key, item] : v->items()) {
+                read[key] = ReadEnum(Where(name) + "/" + key, item, names);
             }
-            const int raw = ReadInt(name, *v);
-            if (raw < 0 || raw >= static_cast<int>(names.names.size())) {
-                Fail(name, "value " + std::to_string(raw) + " is out of range");
-            }
-            value = raw;
+            value = std::move(read);
         }
     }
     void Reference(const char* name, const RefField& ref) override {
@@ -173,18 +179,47 @@ private:
     }
     std::string Where(const char* name) const { return _context.jsonPath + "/" + name; }
     [[noreturn]] void Fail(const char* name, const std::string& problem) const {
-        throw DataError(_context.file, Where(name), problem);
+        FailAt(Where(name), problem);
+    }
+    [[noreturn]] void FailAt(const std::string& where, const std::string& problem) const {
+        throw DataError(_context.file, where, problem);
+    }
+    static std::string Known(const EnumNames& names) {
+        std::string known;
+        for (const char* n : names.names) {
+            known += known.empty() ? n : std::string(", ") + n;
+        }
+        return known;
+    }
+    // A name of the enumeration, or its number.
+    int ReadEnum(const std::string& where, const json& v, const EnumNames& names) const {
+        if (v.is_string()) {
+            for (size_t i = 0; i < names.names.size(); ++i) {
+                if (v == names.names[i]) {
+                    return static_cast<int>(i);
+                }
+            }
+            FailAt(where, "unknown value " + v.dump() + " (one of: " + Known(names) + ")");
+        }
+        if (!v.is_number()) {
+            FailAt(where, "expected one of: " + Known(names) + ", got " + Describe(v));
+        }
+        const int raw = ReadInt(where, v);
+        if (raw < 0 || raw >= static_cast<int>(names.names.size())) {
+            FailAt(where, "value " + std::to_string(raw) + " is out of range");
+        }
+        return raw;
     }
     void Expect(const char* name, bool ok, const char* wanted, const json& got) const {
         if (!ok) {
             Fail(name, std::string("expected ") + wanted + ", got " + Describe(got));
         }
     }
-    int ReadInt(const char* name, const json& v) const {
+    int ReadInt(const std::string& where, const json& v) const {
         if (v.is_number_integer()) {
             const auto raw = v.get<std::int64_t>();
             if (raw < std::numeric_limits<int>::min() || raw > std::numeric_limits<int>::max()) {
-                Fail(name, "integer " + v.dump() + " is out of range");
+                FailAt(where, "integer " + v.dump() + " is out of range");
             }
             return static_cast<int>(raw);
         }
@@ -194,7 +229,7 @@ private:
                 return static_cast<int>(d);
             }
         }
-        Fail(name, "expected an integer, got " + (v.is_number() ? v.dump() : Describe(v)));
+        FailAt(where, "expected an integer, got " + (v.is_number() ? v.dump() : Describe(v)));
     }
     float ReadFloat(const char* name, const json& v) const {
         Expect(name, v.is_number(), "a number", v);
@@ -225,6 +260,7 @@ public:
     void Field(const char* name, bool&) override { names.emplace_back(name); }
     void Field(const char* name, int&) override { names.emplace_back(name); }
     void Field(const char* name, float&) override { names.emplace_back(name); }
+    void Field(const char* name, float&, float) override { names.emplace_back(name); }
     void Field(const char* name, std::string&) override { names.emplace_back(name); }
     void Field(const char* name, Vec2&) override { names.emplace_back(name); }
     void Field(const char* name, Vec3&) override { names.emplace_back(name); }
@@ -233,6 +269,9 @@ public:
     void Field(const char* name, std::vector<float>&) override { names.emplace_back(name); }
     void Field(const char* name, std::vector<std::string>&) override { names.emplace_back(name); }
     void EnumField(const char* name, int&, const EnumNames&) override { names.emplace_back(name); }
+    void EnumMapField(const char* name, std::map<std::string, int>&, const EnumNames&) override {
+        names.emplace_back(name);
+    }
     void Reference(const char* name, const RefField&) override { names.emplace_back(name); }
     void ReferenceList(const char* name, const RefListField&) override { names.emplace_back(name); }
 };
@@ -243,6 +282,7 @@ public:
     void Field(const char* name, bool& v) override { out[name] = v; }
     void Field(const char* name, int& v) override { out[name] = v; }
     void Field(const char* name, float& v) override { out[name] = v; }
+    void Field(const char* name, float& v, float) override { out[name] = v; }
     void Field(const char* name, std::string& v) override { out[name] = v; }
     void Field(const char* name, Vec2& v) override { out[name] = {v.x, v.y}; }
     void Field(const char* name, Vec3& v) override { out[name] = {v.x, v.y, v.z}; }
@@ -250,13 +290,23 @@ public:
     void Field(const char* name, std::vector<int>& v) override { out[name] = v; }
     void Field(const char* name, std::vector<float>& v) override { out[name] = v; }
     void Field(const char* name, std::vector<std::string>& v) override { out[name] = v; }
-    void EnumField(const char* name, int& v, const EnumNames& names) override {
-        out[name] = v >= 0 && v < static_cast<int>(names.names.size())
-                        ? nlohmann::ordered_json(names.names[static_cast<size_t>(v)])
-                        : nlohmann::ordered_json(v);
+    void EnumField(const char* name, int& v, const EnumNames& names) override { out[name] = Named(v, names); }
+    void EnumMapField(const char* name, std::map<std::string, int>& v, const EnumNames& names) override {
+        nlohmann::ordered_json map = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : v) {
+            map[key] = Named(value, names);
+        }
+        out[name] = map;
     }
     void Reference(const char* name, const RefField&) override { out[name] = "<reference>"; }
     void ReferenceList(const char* name, const RefListField&) override { out[name] = "<references>"; }
+
+private:
+    static nlohmann::ordered_json Named(int v, const EnumNames& names) {
+        return v >= 0 && v < static_cast<int>(names.names.size())
+                   ? nlohmann::ordered_json(names.names[static_cast<size_t>(v)])
+                   : nlohmann::ordered_json(v);
+    }
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ class Scene;
 // An object: {"name", "tag", "layer", "active", "transform": {"position",
 // "rotation" (Euler degrees, or a quaternion x, y, z, w), "scale"},
 // "components": [{"type", "fields"}], "children": [...]}, or an instance
-// {"template": "templates/Contestant", "name", ..., "set": {"Type": {...},
+// {"template": "templates/Tree", "name", ..., "set": {"Type": {...},
 // "Child/Path:Type": {...}}} that may also add components and children.
 // References are paths of names within the same file ("Level/Tower/Gun").
 class ObjectBuilder {

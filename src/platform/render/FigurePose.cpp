@@ -26,20 +26,7 @@ Quat Rz(float degrees) {
 // and leans an upright one forward; about z it swings a hanging left arm
 // in toward the body.
 
-struct Gait {
-    float cadence;   // strides per state second
-    float legSwing;  // degrees either way
-    float kneeBase;
-    float kneeLift;
-    float armSwing;
-    float elbow;
-    float lean;
-    float headTilt;
-    float bob;
-    float twist;
-};
-
-Pose Run(const Gait& gait, float t) {
+Pose Running(const Gait& gait, float t) {
     Pose pose;
     const float phase = kTau * gait.cadence * t;
     const float s = std::sin(phase);
@@ -47,19 +34,19 @@ Pose Run(const Gait& gait, float t) {
     pose.Of(Limb::RightLeg) = Rx(gait.legSwing * s);
     // The knee folds most while the leg comes through from behind.
     const float lagged = std::sin(phase - 0.9f);
-    pose.Of(Limb::LeftShin) = Rx(gait.kneeBase + gait.kneeLift * std::fmax(0.0f, -lagged));
-    pose.Of(Limb::RightShin) = Rx(gait.kneeBase + gait.kneeLift * std::fmax(0.0f, lagged));
+    pose.Of(Limb::LeftShin) = Rx(gait.kneeBend + gait.kneeLift * std::fmax(0.0f, -lagged));
+    pose.Of(Limb::RightShin) = Rx(gait.kneeBend + gait.kneeLift * std::fmax(0.0f, lagged));
     pose.Of(Limb::LeftArm) = Rx(gait.armSwing * s);
     pose.Of(Limb::RightArm) = Rx(-gait.armSwing * s);
-    pose.Of(Limb::LeftForearm) = Rx(-gait.elbow);
-    pose.Of(Limb::RightForearm) = Rx(-gait.elbow);
+    pose.Of(Limb::LeftForearm) = Rx(-gait.elbowBend);
+    pose.Of(Limb::RightForearm) = Rx(-gait.elbowBend);
     pose.Of(Limb::Head) = Rx(-gait.headTilt);
     pose.upperBody = Rx(gait.lean) * Ry(gait.twist * s);
     pose.bodyOffset.y = gait.bob * std::fabs(std::cos(phase)) - gait.bob * 0.5f;
     return pose;
 }
 
-Pose Stand(float t) {
+Pose Standing(float t) {
     Pose pose;
     const float breath = std::sin(kTau * 0.3f * t);
     pose.upperBody = Rx(1.0f * breath);
@@ -70,9 +57,9 @@ Pose Stand(float t) {
     return pose;
 }
 
-Pose GuardStand(float t) {
-    Pose pose = Stand(t);
-    // Hands folded in front, a guard's wait.
+Pose HandsFolded(float t) {
+    Pose pose = Standing(t);
+    // Upper arms a little forward and in, forearms folded across in front.
     pose.Of(Limb::LeftArm) = Rx(-18.0f) * Rz(14.0f);
     pose.Of(Limb::RightArm) = Rx(-18.0f) * Rz(-14.0f);
     pose.Of(Limb::LeftForearm) = Rx(-62.0f);
@@ -80,8 +67,8 @@ Pose GuardStand(float t) {
     return pose;
 }
 
-Pose Aim(float t) {
-    Pose pose = Stand(t);
+Pose Aiming(float t) {
+    Pose pose = Standing(t);
     pose.Of(Limb::RightArm) = Rx(-86.0f) * Rz(-4.0f);
     pose.Of(Limb::RightForearm) = IdentityQuat();
     pose.Of(Limb::LeftArm) = Rx(-74.0f) * Rz(32.0f);
@@ -91,7 +78,7 @@ Pose Aim(float t) {
     return pose;
 }
 
-Pose Dance(float t) {
+Pose Dancing(float t) {
     Pose pose;
     const float phase = kTau * 1.2f * t;
     const float s = std::sin(phase);
@@ -110,10 +97,6 @@ Pose Dance(float t) {
     pose.bodyOffset.y = 0.05f * bounce - 0.03f;
     return pose;
 }
-
-constexpr Gait kContestantRun{1.4f, 34.0f, 12.0f, 62.0f, 32.0f, 72.0f, 9.0f, 6.0f, 0.05f, 6.0f};
-// Old legs: short steps, a stoop, little bounce.
-constexpr Gait kOldManRun{1.1f, 22.0f, 10.0f, 34.0f, 14.0f, 38.0f, 20.0f, 14.0f, 0.02f, 3.0f};
 
 }  // namespace
 
@@ -183,18 +166,20 @@ bool InUpperBody(Limb limb) {
     }
 }
 
-Pose FigurePose::Evaluate(const std::string& controller, const std::string& state, float stateTime) {
-    const bool guard = controller == "Guard";
-    if (state == "Run") {
-        return Run(controller == "OldMan" ? kOldManRun : kContestantRun, stateTime);
+Pose FigurePose::Evaluate(PoseKind kind, const Gait& gait, float stateTime) {
+    switch (kind) {
+        case PoseKind::HandsFolded:
+            return HandsFolded(stateTime);
+        case PoseKind::Running:
+            return Running(gait, stateTime);
+        case PoseKind::Dancing:
+            return Dancing(stateTime);
+        case PoseKind::Aiming:
+            return Aiming(stateTime);
+        case PoseKind::Standing:
+            break;
     }
-    if (state == "Dance") {
-        return Dance(stateTime);
-    }
-    if (state == "Aim") {
-        return Aim(stateTime);
-    }
-    return guard ? GuardStand(stateTime) : Stand(stateTime);
+    return Standing(stateTime);
 }
 
 }  // namespace platform

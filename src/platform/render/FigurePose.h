@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/render/components/FigurePoses.h"
 
 namespace platform {
 
@@ -53,16 +54,14 @@ struct Pose {
     Quat& Of(Limb limb) { return limbs[static_cast<std::size_t>(limb)]; }
 };
 
-// Poses drawn from an animator's state alone, for the renderer only: the
-// bones never move, so headless runs and the physics see nothing of it.
-// `stateTime` is the animator's (seconds in the state times its speed), so a
-// figure frozen with speed 0 holds its pose mid-stride, and a faster one
-// strides faster.
+// Poses drawn from the recipe a figure's data names for its animator's state,
+// for the renderer only: the bones never move, so headless runs and the
+// physics see nothing of it. `stateTime` is the animator's (seconds in the
+// state times its speed), so a figure frozen with speed 0 holds its pose
+// mid-stride, and a faster one strides faster. Only the run takes the gait.
 class FigurePose {
 public:
-    // controller: "Contestant", "OldMan", "Guard" (others move like a
-    // contestant). States: "Run", "Dance", "Aim", and anything else stands.
-    static Pose Evaluate(const std::string& controller, const std::string& state, float stateTime);
+    static Pose Evaluate(PoseKind kind, const Gait& gait, float stateTime);
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/FigurePose.h"
+#include "platform/render/components/FigurePoses.h"
 #include "platform/render/components/Light.h"
 #include "platform/render/components/MeshRenderer.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -20,8 +21,6 @@ namespace platform {
 
 namespace {
 
-// Seconds a guard dances after the "Dance" trigger.
-constexpr double kCelebrationSeconds = 10.0;
 // Blob shadows: a standing figure's, and a fallen one's, which lies wider.
 constexpr float kFigureShadowRadius = 0.42f;
 constexpr float kFallenShadowRadius = 0.6f;
@@ -219,19 +218,19 @@ void RenderList::AddMeshRenderer(const MeshRenderer& renderer, const Resources& 
     }
 }
 
-float RenderList::CelebrationTime(const Animator& animator, double gameTime) {
+float RenderList::CelebrationTime(const Animator& animator, const FigurePoses& poses, double gameTime) {
     Celebration& memory = _celebrations[animator.GetHandle()];
     memory.seen = _build;
     // Looked at, never consumed: drawing must not change what the game sees.
-    const bool live = animator.IsTriggerSet("Dance");
+    const bool live = animator.IsTriggerSet(poses.celebrateOn);
     if (live && !memory.triggerSeen) {
         memory.since = gameTime;
     }
     memory.triggerSeen = live;
-    if (memory.since < 0.0 || gameTime - memory.since > kCelebrationSeconds) {
-        return -1.0f;
+    if (memory.since >= 0.0 && gameTime - memory.since > static_cast<double>(poses.celebrationSeconds)) {
+        memory.since = -1.0;  // over, and stays over
     }
-    return static_cast<float>(gameTime - memory.since);
+    return memory.since < 0.0 ? -1.0f : static_cast<float>(gameTime - memory.since);
 }
 
 RenderList::Figure& RenderList::Resolve(const SkinnedMeshRenderer& renderer, GameObject& root,
@@ -301,13 +300,17 @@ void RenderList::AddSkinned(const SkinnedMeshRenderer& renderer, const Resources
     const bool posed = animator != nullptr && animator->IsActiveAndEnabled();
     const int layer = self.Layer();
     if (posed) {
-        std::string state = animator->CurrentState();
+        // Without poses of its own a figure stands in every state.
+        const FigurePoses* poses = root.GetComponent<FigurePoses>();
+        PoseKind kind = poses != nullptr ? poses->PoseFor(animator->CurrentState()) : PoseKind::Standing;
         float time = animator->StateTime();
-        if (const float celebrating = CelebrationTime(*animator, gameTime); celebrating >= 0.0f) {
-            state = "Dance";
-            time = celebrating;
+        if (poses != nullptr && !poses->celebrateOn.empty()) {
+            if (const float celebrating = CelebrationTime(*animator, *poses, gameTime); celebrating >= 0.0f) {
+                kind = poses->celebrationPose;
+                time = celebrating;
+            }
         }
-        const Pose pose = FigurePose::Evaluate(animator->controller, state, time);
+        const Pose pose = FigurePose::Evaluate(kind, poses != nullptr ? poses->gait : Gait{}, time);
         const Mat4 inverseRoot = glm::inverse(rootWorld);
         const Mat4 body = rootWorld * glm::translate(Mat4(1.0f), pose.bodyOffset) * glm::mat4_cast(pose.body);
         const Mat4 upper = Pivoted(model->waist, pose.upperBody);

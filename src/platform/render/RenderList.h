@@ -19,6 +19,7 @@ namespace platform {
 
 class Animator;
 class Camera;
+class FigurePoses;
 class GameObject;
 class Log;
 class MeshRenderer;
@@ -64,7 +65,7 @@ struct SunLight {
 // shapes with their world matrices and materials (figures posed from
 // their animators), blob shadows, particles, the cameras in drawing order
 // and the light. Kept between frames only to remember which bones a figure's
-// parts follow and when a guard began to celebrate.
+// parts follow and when a figure began to celebrate.
 class RenderList {
 public:
     void Build(Scene& scene, const Resources& resources);
@@ -100,7 +101,7 @@ private:
                     double gameTime);
     void AddParticles(GameObject& object, const ParticleEffect& effect);
     Figure& Resolve(const SkinnedMeshRenderer& renderer, GameObject& root, const Model* model);
-    float CelebrationTime(const Animator& animator, double gameTime);
+    float CelebrationTime(const Animator& animator, const FigurePoses& poses, double gameTime);
     void Push(const Mat4& world, PrimitiveMesh mesh, const Material& material, int layer);
     const Material& SlotMaterial(const std::vector<std::string>& names, int slot, const Resources& resources,
                                  Log& log);

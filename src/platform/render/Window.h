@@ -55,7 +55,7 @@ public:
     // Offscreen and pbuffer surfaces swap at once, and without a wait a
     // software rasteriser lets the program run dozens of frames ahead, each
     // kept whole (llvmpipe holds every queued frame's binned triangles: well
-    // over 100 MB at 60 contestants) and the view lagging as far behind the
+    // over 100 MB with 60 figures) and the view lagging as far behind the
     // input.
     void Swap();
     // Returns once the frame last swapped is drawn. Waiting here, rather than

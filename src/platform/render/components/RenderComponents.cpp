@@ -1,6 +1,7 @@
 #include "platform/render/components/RenderComponents.h"
 
 #include "platform/data/ComponentRegistry.h"
+#include "platform/render/components/FigurePoses.h"
 #include "platform/render/components/Light.h"
 #include "platform/render/components/MeshRenderer.h"
 #include "platform/render/components/ParticleEffect.h"
@@ -14,6 +15,7 @@ void RegisterRenderComponents() {
     registry.Register<SkinnedMeshRenderer>();
     registry.Register<Light>();
     registry.Register<ParticleEffect>();
+    registry.Register<FigurePoses>();
 }
 
 }  // namespace platform

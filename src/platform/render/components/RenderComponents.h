@@ -2,8 +2,9 @@
 
 namespace platform {
 
-// Registers the look components (meshes, lights, particle effects) so data
-// files can create them; headless runs need them as much as windowed ones.
+// Registers the look components (meshes, lights, particle effects, figure
+// poses) so data files can create them; headless runs need them as much as
+// windowed ones.
 void RegisterRenderComponents();
 
 }  // namespace platform

@@ -37,7 +37,7 @@ private:
     // refill never waits for the GPU to finish reading. Keyed by the draw's
     // place in the frame, every store stays the size of its own batch; a
     // ring shared by all draws grew every buffer to the largest batch (about
-    // 10 MB at 60 contestants).
+    // 10 MB with 60 figures).
     struct Buffers {
         unsigned vao = 0;
         unsigned vertices = 0;
