@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/BulletMath.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -20,11 +21,6 @@
 
 namespace platform {
 namespace {
-
-// What a Bullet object stands for, in its user index.
-constexpr int kKindCollider = 1;
-constexpr int kKindBody = 2;
-constexpr int kKindFigure = 3;
 
 // Collision groups. Fixed solids (colliders without a body, and kinematic
 // bodies) never meet each other: a field of standing contestants costs no
@@ -40,25 +36,6 @@ constexpr int kMaskTrigger = kGroupDynamic | kGroupFixed | kGroupTrigger;
 constexpr float kMinimumMass = 1e-4f;
 // Rays are cut off here: past it, float positions are too coarse to mean anything.
 constexpr float kFarthestRay = 1e5f;
-
-btVector3 ToBt(const Vec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
-Vec3 ToVec3(const btVector3& v) {
-    return Vec3(v.x(), v.y(), v.z());
-}
-btQuaternion ToBt(const Quat& q) {
-    return btQuaternion(q.x, q.y, q.z, q.w);
-}
-Quat ToQuat(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
-
-// The Bullet frame of an object pose shifted by a local offset (a collider's
-// centre, a body's centre of mass).
-btTransform ToBt(const PhysicsWorld::Pose& pose, const Vec3& offset) {
-    return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * offset));
-}
 
 btTransform Shifted(const btTransform& frame, const Vec3& by) {
     btTransform shifted = frame;
@@ -183,21 +160,7 @@ private:
 
     static const GameObject* ObjectOf(const btBroadphaseProxy* proxy) {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == nullptr) {
-            return nullptr;
-        }
-        if (object->getUserIndex() == kKindCollider) {
-            return static_cast<const ColliderRecord*>(object->getUserPointer())->object;
-        }
-        if (object->getUserIndex() == kKindBody) {
-            return static_cast<const BodyRecord*>(object->getUserPointer())->object;
-        }
-        if (object->getUserIndex() == kKindFigure) {
-            // The top's line is every member's line for what meets a figure
-            // (RebuildFigures keeps triggers and dynamic bodies from below it).
-            return static_cast<const FigureRecord*>(object->getUserPointer())->top->object;
-        }
-        return nullptr;
+        return object != nullptr ? PhysicsRecords::ObjectOf(*object) : nullptr;
     }
 };
 
@@ -282,14 +245,14 @@ private:
             return;
         }
         const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
-        if (object->getUserIndex() == kKindCollider) {
+        if (object->getUserIndex() == PhysicsRecords::kCollider) {
             Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == kKindBody) {
+        } else if (object->getUserIndex() == PhysicsRecords::kBody) {
             const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
             for (const ColliderRecord* collider : body.solids) {
                 Test(*collider, object->getWorldTransform() * collider->inBody);
             }
-        } else if (object->getUserIndex() == kKindFigure) {
+        } else if (object->getUserIndex() == PhysicsRecords::kFigure) {
             // Each limb where its own body stands, as when the bodies are in Bullet.
             for (const BodyRecord* body :
                  static_cast<const FigureRecord*>(object->getUserPointer())->members) {
@@ -339,14 +302,14 @@ public:
 
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == kKindCollider) {
+        if (object->getUserIndex() == PhysicsRecords::kCollider) {
             Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == kKindBody) {
+        } else if (object->getUserIndex() == PhysicsRecords::kBody) {
             const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
             for (const ColliderRecord* collider : body.solids) {
                 Test(*collider, object->getWorldTransform() * collider->inBody);
             }
-        } else if (object->getUserIndex() == kKindFigure) {
+        } else if (object->getUserIndex() == PhysicsRecords::kFigure) {
             for (const BodyRecord* body :
                  static_cast<const FigureRecord*>(object->getUserPointer())->members) {
                 for (const ColliderRecord* collider : body->solids) {
@@ -412,7 +375,7 @@ void PhysicsWorld::CreateBulletWorld() {
 void PhysicsWorld::DestroyBulletWorld() {
     // Constraints leave first: a joint held to the world is also known to
     // Bullet's shared fixed body, which outlives this world.
-    for (auto& [id, joint] : _joints) {
+    for (auto& [id, joint] : _records.Joints()) {
         if (joint->constraint && joint->inWorld) {
             _world->removeConstraint(joint->constraint.get());
             joint->inWorld = false;
@@ -422,9 +385,7 @@ void PhysicsWorld::DestroyBulletWorld() {
     // then the objects, then the shapes they used.
     _world.reset();
     _figures.clear();
-    _joints.clear();
-    _bodies.clear();
-    _colliders.clear();
+    _records.Clear();
     _solver.reset();
     _broadphase.reset();
     _filter.reset();
@@ -507,7 +468,7 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
             _world->refreshBroadphaseProxy(objects[i]);
         }
     }
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         if (body->inBullet && body->kinematic) {
             Rouse(*body);
         } else if (body->inBullet) {
@@ -517,7 +478,7 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
     for (auto& [id, figure] : _figures) {
         Rouse(*figure);
     }
-    for (auto& [id, collider] : _colliders) {
+    for (auto& [id, collider] : _records.Colliders()) {
         if (collider->standalone) {
             Rouse(*collider);
         }
@@ -527,30 +488,18 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
     _gravity = gravity;
     _world->setGravity(ToBt(gravity));
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         ApplyMode(*body);
     }
 }
 
 // ---- Colliders --------------------------------------------------------------
 
-PhysicsWorld::ColliderRecord* PhysicsWorld::FindCollider(const Collider& collider) const {
-    auto found = _colliders.find(collider._physicsId);
-    return found != _colliders.end() && found->second->collider == &collider ? found->second.get() : nullptr;
-}
-
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (FindCollider(collider) != nullptr) {
         return;
     }
-    auto record = std::make_unique<ColliderRecord>();
-    record->id = ++_nextId;
-    record->collider = &collider;
-    record->object = &collider.GetGameObject();
-    collider._physicsId = record->id;
-    ColliderRecord& raw = *record;
-    _colliders.emplace(raw.id, std::move(record));
-    Queue(raw, true);
+    Queue(_records.Add(collider), true);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -559,8 +508,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         return;
     }
     Detach(*record);
-    collider._physicsId = 0;
-    _colliders.erase(record->id);
+    _records.Remove(*record);
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
@@ -637,8 +585,7 @@ void PhysicsWorld::Attach(ColliderRecord& record) {
     }
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(record.btShape.get());
-    object->setUserPointer(&record);
-    object->setUserIndex(kKindCollider);
+    PhysicsRecords::Tag(*object, record);
     object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (record.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     object->setWorldTransform(ToBt(pose, record.center));
@@ -652,11 +599,6 @@ void PhysicsWorld::Attach(ColliderRecord& record) {
 
 // ---- Bodies -----------------------------------------------------------------
 
-PhysicsWorld::BodyRecord* PhysicsWorld::FindBody(const Rigidbody& body) const {
-    auto found = _bodies.find(body._physicsId);
-    return found != _bodies.end() && found->second->rigidbody == &body ? found->second.get() : nullptr;
-}
-
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (FindBody(body) != nullptr) {
         return;
@@ -667,27 +609,20 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
                             "' already has a Rigidbody; the second one does nothing");
         return;
     }
-    auto record = std::make_unique<BodyRecord>();
-    BodyRecord& raw = *record;
-    raw.id = ++_nextId;
-    raw.rigidbody = &body;
-    raw.object = &object;
+    BodyRecord& raw = _records.Add(body);
     raw.kinematic = body.isKinematic;
     raw.compound = std::make_unique<btCompoundShape>(false);
     const Pose pose = WorldPose(object.GetTransform());
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, raw.compound.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(pose, Vec3(0.0f));
     raw.rigid = std::make_unique<btRigidBody>(info);
-    raw.rigid->setUserPointer(&raw);
-    raw.rigid->setUserIndex(kKindBody);
+    PhysicsRecords::Tag(*raw.rigid, raw);
     // Gravity is set per body (useGravity), never by the world.
     raw.rigid->setFlags(raw.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     raw.lastPose = pose;
     raw.stepPose = pose;
     raw.local = LocalPose(object.GetTransform());
     raw.movedStamp = _stamp;
-    body._physicsId = raw.id;
-    _bodies.emplace(raw.id, std::move(record));
 
     ApplyMode(raw);
     AddToWorld(raw);
@@ -729,8 +664,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         Queue(*collider, true);
     }
     SetInBullet(*record, false);
-    body._physicsId = 0;
-    _bodies.erase(record->id);
+    _records.Remove(*record);
     _listsDirty = true;
 }
 
@@ -957,22 +891,11 @@ void PhysicsWorld::Rebuild(BodyRecord& body) {
 
 // ---- Joints -----------------------------------------------------------------
 
-PhysicsWorld::JointRecord* PhysicsWorld::FindJoint(const CharacterJoint& joint) const {
-    auto found = _joints.find(joint._physicsId);
-    return found != _joints.end() && found->second->joint == &joint ? found->second.get() : nullptr;
-}
-
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {
     if (FindJoint(joint) != nullptr) {
         return;
     }
-    auto record = std::make_unique<JointRecord>();
-    JointRecord& raw = *record;
-    raw.id = ++_nextId;
-    raw.joint = &joint;
-    joint._physicsId = raw.id;
-    _joints.emplace(raw.id, std::move(record));
-    QueueJoint(raw);
+    QueueJoint(_records.Add(joint));
 }
 
 void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
@@ -981,8 +904,7 @@ void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
         return;
     }
     DropConstraint(*record);
-    joint._physicsId = 0;
-    _joints.erase(record->id);
+    _records.Remove(*record);
 }
 
 void PhysicsWorld::JointChanged(CharacterJoint& joint) {
@@ -1157,10 +1079,9 @@ void PhysicsWorld::Flush() {
         queue.swap(_attachQueue);
         SortUnique(queue);
         for (std::uint64_t id : queue) {
-            auto found = _colliders.find(id);
-            if (found != _colliders.end()) {
-                found->second->queued = false;
-                Attach(*found->second);
+            if (ColliderRecord* record = _records.FindCollider(id)) {
+                record->queued = false;
+                Attach(*record);
             }
         }
     }
@@ -1169,9 +1090,9 @@ void PhysicsWorld::Flush() {
         dirty.swap(_dirtyBodies);
         SortUnique(dirty);
         for (std::uint64_t id : dirty) {
-            auto found = _bodies.find(id);
-            if (found != _bodies.end() && found->second->dirty) {
-                Rebuild(*found->second);
+            BodyRecord* body = _records.FindBody(id);
+            if (body != nullptr && body->dirty) {
+                Rebuild(*body);
             }
         }
     }
@@ -1179,7 +1100,7 @@ void PhysicsWorld::Flush() {
         // A body came or went: every joint still waiting may build now.
         _retryJoints = false;
         _jointQueue.clear();
-        for (auto& [id, joint] : _joints) {
+        for (auto& [id, joint] : _records.Joints()) {
             joint->queued = false;
             TryBuild(*joint);
         }
@@ -1188,10 +1109,9 @@ void PhysicsWorld::Flush() {
         queue.swap(_jointQueue);
         SortUnique(queue);
         for (std::uint64_t id : queue) {
-            auto found = _joints.find(id);
-            if (found != _joints.end()) {
-                found->second->queued = false;
-                TryBuild(*found->second);
+            if (JointRecord* joint = _records.FindJoint(id)) {
+                joint->queued = false;
+                TryBuild(*joint);
             }
         }
     }
@@ -1209,10 +1129,10 @@ void PhysicsWorld::RebuildLists() {
     _kinematic.clear();
     _dynamic.clear();
     _standalone.clear();
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         (body->kinematic ? _kinematic : _dynamic).push_back(body.get());
     }
-    for (auto& [id, collider] : _colliders) {
+    for (auto& [id, collider] : _records.Colliders()) {
         if (collider->standalone) {
             _standalone.push_back(collider.get());
         }
@@ -1317,7 +1237,7 @@ void PhysicsWorld::Rouse(FigureRecord& figure) {
 void PhysicsWorld::RebuildFigures() {
     _figuresDirty = false;
     std::unordered_map<const Transform*, BodyRecord*> bodyAt;  // looked up only
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         bodyAt.emplace(&body->object->GetTransform(), body.get());
     }
     std::unordered_map<const BodyRecord*, bool> outsiderBelow;  // looked up only
@@ -1329,7 +1249,7 @@ void PhysicsWorld::RebuildFigures() {
             }
         }
     };
-    for (auto& [id, collider] : _colliders) {
+    for (auto& [id, collider] : _records.Colliders()) {
         if (collider->standalone && collider->trigger) {
             // A trigger on a body's own object is one line with that body as well.
             if (collider->body != nullptr && collider->body->object == collider->object) {
@@ -1338,7 +1258,7 @@ void PhysicsWorld::RebuildFigures() {
             markAbove(collider->object->GetTransform());
         }
     }
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         if (!body->kinematic) {
             markAbove(body->object->GetTransform());
         }
@@ -1347,7 +1267,7 @@ void PhysicsWorld::RebuildFigures() {
         return body.kinematic && body.worldJoints == 0 && !outsiderBelow.contains(&body);
     };
     std::map<std::uint64_t, std::vector<BodyRecord*>> groups;  // by the top's id; members by id
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         if (!eligible(*body)) {
             continue;
         }
@@ -1407,8 +1327,7 @@ void PhysicsWorld::Form(std::vector<BodyRecord*> members) {
     info.m_startWorldTransform = top.rigid->getWorldTransform();
     figure.proxy = std::make_unique<btRigidBody>(info);
     btRigidBody& proxy = *figure.proxy;
-    proxy.setUserPointer(&figure);
-    proxy.setUserIndex(kKindFigure);
+    PhysicsRecords::Tag(proxy, figure);
     proxy.setCollisionFlags((proxy.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                             btCollisionObject::CF_KINEMATIC_OBJECT);
     // It moves as the top body does; its history carries over.
@@ -1653,27 +1572,6 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
-const PhysicsWorld::ColliderRecord* PhysicsWorld::ColliderOf(const btCollisionObject* object,
-                                                             int childIndex) const {
-    if (object->getUserIndex() == kKindCollider) {
-        return static_cast<const ColliderRecord*>(object->getUserPointer());
-    }
-    if (object->getUserIndex() == kKindFigure) {
-        const auto& figure = *static_cast<const FigureRecord*>(object->getUserPointer());
-        return childIndex >= 0 && childIndex < static_cast<int>(figure.children.size())
-                   ? figure.children[static_cast<size_t>(childIndex)]
-                   : nullptr;
-    }
-    if (object->getUserIndex() != kKindBody) {
-        return nullptr;
-    }
-    const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-    if (childIndex >= 0 && childIndex < body.compound->getNumChildShapes()) {
-        return static_cast<const ColliderRecord*>(body.compound->getChildShape(childIndex)->getUserPointer());
-    }
-    return body.solids.empty() ? nullptr : body.solids.front();
-}
-
 void PhysicsWorld::CollectOverlaps() {
     const int count = _dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -1688,8 +1586,8 @@ void PhysicsWorld::CollectOverlaps() {
             if (point.getDistance() > 0.0f) {
                 continue;
             }
-            const ColliderRecord* first = ColliderOf(a, point.m_index0);
-            const ColliderRecord* second = ColliderOf(b, point.m_index1);
+            const ColliderRecord* first = PhysicsRecords::ColliderOf(*a, point.m_index0);
+            const ColliderRecord* second = PhysicsRecords::ColliderOf(*b, point.m_index1);
             if (first != nullptr && second != nullptr && first != second) {
                 _overlaps.emplace_back(std::min(first->id, second->id), std::max(first->id, second->id));
             }
@@ -1718,10 +1616,10 @@ void PhysicsWorld::DispatchTriggers() {
     std::vector<Event> events;
     events.reserve(fresh.size());
     for (const Pair& pair : fresh) {
-        auto first = _colliders.find(pair.first);
-        auto second = _colliders.find(pair.second);
-        if (first != _colliders.end() && second != _colliders.end()) {
-            events.push_back(Event{first->second->collider, second->second->collider});
+        const ColliderRecord* first = _records.FindCollider(pair.first);
+        const ColliderRecord* second = _records.FindCollider(pair.second);
+        if (first != nullptr && second != nullptr) {
+            events.push_back(Event{first->collider, second->collider});
         }
     }
     auto notify = [](const Ref<Collider>& self, const Ref<Collider>& other) {
@@ -1797,8 +1695,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
 }
 
 int PhysicsWorld::ObjectCount() const {
-    int count = static_cast<int>(_bodies.size());
-    for (const auto& [id, collider] : _colliders) {
+    int count = static_cast<int>(_records.Bodies().size());
+    for (const auto& [id, collider] : _records.Colliders()) {
         count += collider->standalone ? 1 : 0;
     }
     return count;

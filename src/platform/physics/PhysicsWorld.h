@@ -1,7 +1,7 @@
 #pragma once
 
-// Private to the physics folder: the only header that names Bullet types.
-// Code elsewhere goes through PhysicsSystem, Physics and the components.
+// Private to the physics folder, as are the other headers that name Bullet
+// types. Code elsewhere goes through PhysicsSystem, Physics and the components.
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
-#include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsRecords.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/TransformTracker.h"
 
@@ -27,8 +27,7 @@ class Rigidbody;
 class Scene;
 class Transform;
 
-// The Bullet world of the active scene and the records that tie each
-// collider, rigid body and joint component to its Bullet objects.
+// The Bullet world of the active scene, and the components' way into it.
 //
 // Components join and leave at any moment (OnEnable, OnDisable). Leaving
 // takes effect at once, so Bullet never holds a pointer into a component or
@@ -38,8 +37,8 @@ class Transform;
 //
 // Everything that shows (the order bodies enter Bullet, the order of trigger
 // calls and overlap results) follows registration ids handed out by this
-// world, never handles or addresses: those depend on what else the process
-// has allocated, and two engines must agree.
+// world (PhysicsRecords), never handles or addresses: those depend on what
+// else the process has allocated, and two engines must agree.
 //
 // Triggers are plain collision objects without contact response. Their
 // overlaps are read from the dispatcher's manifolds after each step, which
@@ -59,96 +58,10 @@ class PhysicsWorld {
 public:
     using Pose = TransformTracker::Pose;
 
-    struct BodyRecord;
-    struct FigureRecord;
-    struct JointRecord;
-
-    struct ColliderRecord {
-        std::uint64_t id = 0;
-        Collider* collider = nullptr;
-        GameObject* object = nullptr;
-        ColliderShape shape;
-        Vec3 center{0.0f};  // scaled, in the object's frame
-        bool trigger = false;
-        BodyRecord* body = nullptr;  // the rigid body it belongs to, if any
-        // A solid collider of a body is a child of the body's compound shape;
-        // every other collider (triggers included) is an object of its own.
-        bool inCompound = false;
-        Pose offset;  // in the compound: pose relative to the body's object
-        btTransform inBody = btTransform::getIdentity();  // ... and to its centre of mass
-        std::unique_ptr<btCollisionShape> btShape;
-        std::unique_ptr<btCollisionObject> standalone;
-        int node = -1;  // in the tracker, while standalone
-        Pose lastPose;  // the pose Bullet has
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-        bool queued = false;
-        bool reshape = true;
-    };
-
-    struct BodyRecord {
-        std::uint64_t id = 0;
-        Rigidbody* rigidbody = nullptr;
-        GameObject* object = nullptr;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btRigidBody> rigid;
-        std::vector<ColliderRecord*> solids;    // by id
-        std::vector<ColliderRecord*> triggers;  // by id
-        std::vector<JointRecord*> joints;
-        Vec3 centerOfMass{0.0f};  // in the object's unscaled frame
-        bool kinematic = false;
-        bool dirty = false;
-        int node = -1;  // in the tracker
-        Pose lastPose;  // kinematic: the object's pose Bullet has (or would)
-        // Kinematic: the poses of the last two steps, for the velocity Bullet
-        // would give it (VelocityOf), in Bullet or not. movedAtStep is the
-        // step that sees (or saw) its latest move; stepPose the pose before
-        // that move, and beforePose the one before that, if the step before
-        // moved it too.
-        Pose stepPose;
-        Pose beforePose;
-        std::uint64_t movedAtStep = 0;
-        bool stepBeforeMoved = false;
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-        bool inBullet = false;           // its own body, rather than its figure's
-        FigureRecord* figure = nullptr;  // while one holds it
-        int worldJoints = 0;             // its joints being solved
-        // Dynamic: the last frame written back, and the object's local pose
-        // as written (a different one means the game moved the object).
-        btTransform written = btTransform::getIdentity();
-        bool hasWritten = false;
-        Pose local;
-        // Continuous pushes, applied on every step of the next physics frame.
-        Vec3 force{0.0f};
-        Vec3 torque{0.0f};
-        Vec3 acceleration{0.0f};
-    };
-
-    struct FigureRecord {
-        BodyRecord* top = nullptr;
-        std::vector<BodyRecord*> members;  // by id, the top among them
-        // The compound's children, in order (a child's limb is its collider's body).
-        std::vector<const ColliderRecord*> children;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btRigidBody> proxy;  // kinematic, where the top body is
-        bool moved = true;                   // its members moved since it was placed
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-    };
-
-    struct JointRecord {
-        std::uint64_t id = 0;
-        CharacterJoint* joint = nullptr;
-        BodyRecord* a = nullptr;
-        BodyRecord* b = nullptr;  // null: held to the world
-        std::unique_ptr<btConeTwistConstraint> constraint;
-        bool inWorld = false;
-        btTransform frameA = btTransform::getIdentity();  // in a's object frame
-        btTransform frameB = btTransform::getIdentity();  // in b's object frame, or the world
-        bool queued = false;
-        bool warned = false;
-    };
+    using ColliderRecord = PhysicsRecords::ColliderRecord;
+    using BodyRecord = PhysicsRecords::BodyRecord;
+    using FigureRecord = PhysicsRecords::FigureRecord;
+    using JointRecord = PhysicsRecords::JointRecord;
 
     PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -177,9 +90,9 @@ public:
     // whether Bullet holds the body itself or its figure.
     void VelocityOf(const BodyRecord& body, Vec3& linear, Vec3& angular) const;
 
-    ColliderRecord* FindCollider(const Collider& collider) const;
-    BodyRecord* FindBody(const Rigidbody& body) const;
-    JointRecord* FindJoint(const CharacterJoint& joint) const;
+    ColliderRecord* FindCollider(const Collider& collider) const { return _records.Find(collider); }
+    BodyRecord* FindBody(const Rigidbody& body) const { return _records.Find(body); }
+    JointRecord* FindJoint(const CharacterJoint& joint) const { return _records.Find(joint); }
 
     // Registers the scene's enabled components that woke before this world.
     void AdoptScene(Scene& scene);
@@ -258,7 +171,6 @@ private:
     void DropConstraint(JointRecord& joint);
     void UpdateMembership(JointRecord& joint);
     void UpdateFrames(JointRecord& joint);
-    const ColliderRecord* ColliderOf(const btCollisionObject* object, int childIndex) const;
 
     Vec3 _gravity{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> _layerMeets;  // bit b of entry a: layers a and b meet
@@ -269,10 +181,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
 
-    std::uint64_t _nextId = 0;
-    std::map<std::uint64_t, std::unique_ptr<ColliderRecord>> _colliders;
-    std::map<std::uint64_t, std::unique_ptr<BodyRecord>> _bodies;
-    std::map<std::uint64_t, std::unique_ptr<JointRecord>> _joints;
+    PhysicsRecords _records;
 
     std::vector<std::uint64_t> _attachQueue;
     std::vector<std::uint64_t> _dirtyBodies;
