@@ -22,17 +22,6 @@
 namespace platform {
 namespace {
 
-// Collision groups. Fixed solids (colliders without a body, and kinematic
-// bodies) never meet each other: a field of standing contestants costs no
-// pairs at all. Triggers meet everything, so a kinematic contestant's trigger
-// reaches a fixed finish volume.
-constexpr int kGroupDynamic = 1;
-constexpr int kGroupFixed = 2;
-constexpr int kGroupTrigger = 4;
-constexpr int kMaskDynamic = kGroupDynamic | kGroupFixed | kGroupTrigger;
-constexpr int kMaskFixed = kGroupDynamic | kGroupTrigger;
-constexpr int kMaskTrigger = kGroupDynamic | kGroupFixed | kGroupTrigger;
-
 constexpr float kMinimumMass = 1e-4f;
 // Rays are cut off here: past it, float positions are too coarse to mean anything.
 constexpr float kFarthestRay = 1e5f;
@@ -121,48 +110,6 @@ void DeliverTrigger(GameObject& object, Collider& other) {
 }
 
 }  // namespace
-
-// Pairs that Bullet should look at: the group rules, and never two colliders
-// of one line of descent (an object and its ancestors). A rag-doll's limbs
-// overlap each other and the contestant's own trigger by construction; those
-// pairs would cost a narrow phase on every step and, once the limbs turn
-// dynamic, push the rag-doll apart.
-class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
-public:
-    explicit PairFilter(const std::array<std::uint32_t, 32>& layerMeets) : _layerMeets(layerMeets) {}
-
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
-        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
-            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) {
-            return false;
-        }
-        const GameObject* a = ObjectOf(proxy0);
-        const GameObject* b = ObjectOf(proxy1);
-        if (a == nullptr || b == nullptr) {
-            return true;
-        }
-        if (!Meet(a->Layer(), b->Layer())) {
-            return false;
-        }
-        return !a->GetTransform().IsChildOf(b->GetTransform()) &&
-               !b->GetTransform().IsChildOf(a->GetTransform());
-    }
-
-    bool Meet(int a, int b) const {
-        if (a < 0 || a >= 32 || b < 0 || b >= 32) {
-            return true;
-        }
-        return ((_layerMeets[static_cast<size_t>(a)] >> b) & 1u) != 0;
-    }
-
-private:
-    const std::array<std::uint32_t, 32>& _layerMeets;
-
-    static const GameObject* ObjectOf(const btBroadphaseProxy* proxy) {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object != nullptr ? PhysicsRecords::ObjectOf(*object) : nullptr;
-    }
-};
 
 // The closest hit along a ray, walking the broadphase trees front to back:
 // of a node's two children the nearer is opened first, and a node whose box
@@ -340,7 +287,6 @@ private:
 };
 
 PhysicsWorld::PhysicsWorld() {
-    _layerMeets.fill(~0u);
     CreateBulletWorld();
 }
 
@@ -357,9 +303,8 @@ void PhysicsWorld::CreateBulletWorld() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     _configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
-    _filter = std::make_unique<PairFilter>(_layerMeets);
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
     // Pairs of moved proxies are found once per step, tree against tree,
     // rather than by a tree query per moved proxy: a field of running figures
     // moves thousands of them a step.
@@ -388,7 +333,6 @@ void PhysicsWorld::DestroyBulletWorld() {
     _records.Clear();
     _solver.reset();
     _broadphase.reset();
-    _filter.reset();
     _dispatcher.reset();
     _configuration.reset();
     _attachQueue.clear();
@@ -445,20 +389,10 @@ PhysicsWorld::Pose PhysicsWorld::WorldPose(const Transform& transform) {
     return Pose{position, transform.Parent() != nullptr ? glm::normalize(rotation) : rotation};
 }
 
-bool PhysicsWorld::LayersMeet(int a, int b) const {
-    return _filter->Meet(a, b);
-}
-
 void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
-    if (a < 0 || a >= 32 || b < 0 || b >= 32 || LayersMeet(a, b) == meet) {
+    if (!_filter.SetMeet(a, b, meet)) {
         return;
     }
-    const auto bitB = 1u << b;
-    const auto bitA = 1u << a;
-    auto& rowA = _layerMeets[static_cast<size_t>(a)];
-    auto& rowB = _layerMeets[static_cast<size_t>(b)];
-    rowA = meet ? (rowA | bitB) : (rowA & ~bitB);
-    rowB = meet ? (rowB | bitA) : (rowB & ~bitA);
     // Bullet filters a pair only when it is found: every proxy goes round
     // again, so pairs now kept apart are dropped and pairs now allowed found;
     // and everything wakes, since two sleepers never look at a new pair.
@@ -589,8 +523,9 @@ void PhysicsWorld::Attach(ColliderRecord& record) {
     object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (record.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     object->setWorldTransform(ToBt(pose, record.center));
-    _world->addCollisionObject(object.get(), record.trigger ? kGroupTrigger : kGroupFixed,
-                               record.trigger ? kMaskTrigger : kMaskFixed);
+    _world->addCollisionObject(object.get(),
+                               record.trigger ? PairFilter::kGroupTrigger : PairFilter::kGroupFixed,
+                               record.trigger ? PairFilter::kMaskTrigger : PairFilter::kMaskFixed);
     record.lastPose = pose;
     record.movedStamp = _stamp;  // awake for its first step, to meet what it was placed in
     record.standalone = std::move(object);
@@ -764,7 +699,7 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
     if (in && !body.inBullet) {
         body.inBullet = true;
         if (!body.kinematic) {
-            _world->addRigidBody(&rigid, kGroupDynamic, kMaskDynamic);
+            _world->addRigidBody(&rigid, PairFilter::kGroupDynamic, PairFilter::kMaskDynamic);
             body.asleep = false;
             return;
         }
@@ -784,7 +719,7 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
         VelocityOf(body, linear, angular);
         rigid.setLinearVelocity(ToBt(linear));
         rigid.setAngularVelocity(ToBt(angular));
-        _world->btCollisionWorld::addCollisionObject(&rigid, kGroupFixed, kMaskFixed);
+        _world->btCollisionWorld::addCollisionObject(&rigid, PairFilter::kGroupFixed, PairFilter::kMaskFixed);
         Rouse(body);
         return;
     }
@@ -1342,7 +1277,7 @@ void PhysicsWorld::Form(std::vector<BodyRecord*> members) {
         SetInBullet(*body, false);
         body->figure = &figure;
     }
-    _world->btCollisionWorld::addCollisionObject(&proxy, kGroupFixed, kMaskFixed);
+    _world->btCollisionWorld::addCollisionObject(&proxy, PairFilter::kGroupFixed, PairFilter::kMaskFixed);
     figure.asleep = true;
     Rouse(figure);
     figure.moved = false;

@@ -3,7 +3,6 @@
 // Private to the physics folder, as are the other headers that name Bullet
 // types. Code elsewhere goes through PhysicsSystem, Physics and the components.
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
+#include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsRecords.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/TransformTracker.h"
@@ -108,7 +108,7 @@ public:
     // until told otherwise. A change applies to everything in the world at
     // once; an object that changes its layer later keeps the pairs already
     // found until they part.
-    bool LayersMeet(int a, int b) const;
+    bool LayersMeet(int a, int b) const { return _filter.Meet(a, b); }
     void SetLayersMeet(int a, int b, bool meet);
 
     // A physics frame: Begin (joins, rebuilds, kinematic and fixed poses),
@@ -135,7 +135,6 @@ public:
     int ConstraintsInWorld() const;
 
 private:
-    class PairFilter;
     class RayCollector;
     class SphereCollector;
 
@@ -173,10 +172,9 @@ private:
     void UpdateFrames(JointRecord& joint);
 
     Vec3 _gravity{0.0f, -9.81f, 0.0f};
-    std::array<std::uint32_t, 32> _layerMeets;  // bit b of entry a: layers a and b meet
+    PairFilter _filter;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
-    std::unique_ptr<PairFilter> _filter;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
