@@ -23,8 +23,6 @@ namespace platform {
 namespace {
 
 constexpr float kMinimumMass = 1e-4f;
-// Rays are cut off here: past it, float positions are too coarse to mean anything.
-constexpr float kFarthestRay = 1e5f;
 
 btTransform Shifted(const btTransform& frame, const Vec3& by) {
     btTransform shifted = frame;
@@ -70,11 +68,6 @@ void Wake(btCollisionObject& object) {
     object.setDeactivationTime(0.0f);
 }
 
-bool LayerInMask(const GameObject& object, std::uint32_t mask) {
-    const int layer = object.Layer();
-    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
-}
-
 template <class Record>
 void InsertById(std::vector<Record*>& list, Record* record) {
     auto at = std::lower_bound(list.begin(), list.end(), record,
@@ -110,181 +103,6 @@ void DeliverTrigger(GameObject& object, Collider& other) {
 }
 
 }  // namespace
-
-// The closest hit along a ray, walking the broadphase trees front to back:
-// of a node's two children the nearer is opened first, and a node whose box
-// the ray enters beyond the best hit so far is never opened, so a shot across
-// a crowded field stops looking soon after its first hit. Bullet's own ray
-// walk visits every box the whole ray crosses.
-class PhysicsWorld::RayCollector {
-public:
-    RayCollector(const Vec3& origin, const Vec3& direction, float reach, std::uint32_t mask, bool triggers)
-        : _origin(ToBt(origin)), _direction(ToBt(direction)), _best(reach), _mask(mask), _triggers(triggers) {
-        for (int i = 0; i < 3; ++i) {
-            _inverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
-        }
-    }
-
-    void Walk(const btDbvt& tree, std::vector<std::pair<const btDbvtNode*, float>>& stack) {
-        float enter;
-        if (tree.m_root == nullptr ||
-            !Enters(tree.m_root->volume.Mins(), tree.m_root->volume.Maxs(), enter)) {
-            return;
-        }
-        stack.clear();
-        stack.emplace_back(tree.m_root, enter);
-        while (!stack.empty()) {
-            const auto [node, entry] = stack.back();
-            stack.pop_back();
-            if (entry > _best) {
-                continue;  // the best hit moved closer since this node was put aside
-            }
-            if (node->isleaf()) {
-                Visit(*static_cast<const btBroadphaseProxy*>(node->data));
-                continue;
-            }
-            float near;
-            float far;
-            const btDbvtNode* first = node->childs[0];
-            const btDbvtNode* second = node->childs[1];
-            const bool hitsFirst = Enters(first->volume.Mins(), first->volume.Maxs(), near);
-            const bool hitsSecond = Enters(second->volume.Mins(), second->volume.Maxs(), far);
-            if (hitsFirst && hitsSecond && far < near) {
-                std::swap(first, second);
-                std::swap(near, far);
-            }
-            // Last in, first out: the nearer child goes on top.
-            if (hitsFirst && hitsSecond) {
-                stack.emplace_back(second, far);
-                stack.emplace_back(first, near);
-            } else if (hitsFirst) {
-                stack.emplace_back(first, near);
-            } else if (hitsSecond) {
-                stack.emplace_back(second, far);
-            }
-        }
-    }
-
-    const ColliderRecord* Best() const { return _hit; }
-    float Distance() const { return _best; }
-    const Vec3& Normal() const { return _normal; }
-
-private:
-    // Where the ray enters the box, if it does before the best hit so far.
-    bool Enters(const btVector3& low, const btVector3& high, float& enter) const {
-        enter = 0.0f;
-        float leave = _best;
-        for (int i = 0; i < 3; ++i) {
-            float t0 = (low[i] - _origin[i]) * _inverse[i];
-            float t1 = (high[i] - _origin[i]) * _inverse[i];
-            if (t0 > t1) {
-                std::swap(t0, t1);
-            }
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        return enter <= leave;
-    }
-
-    void Visit(const btBroadphaseProxy& proxy) {
-        float enter;
-        if (!Enters(proxy.m_aabbMin, proxy.m_aabbMax, enter)) {
-            return;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
-        if (object->getUserIndex() == PhysicsRecords::kCollider) {
-            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == PhysicsRecords::kBody) {
-            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-            for (const ColliderRecord* collider : body.solids) {
-                Test(*collider, object->getWorldTransform() * collider->inBody);
-            }
-        } else if (object->getUserIndex() == PhysicsRecords::kFigure) {
-            // Each limb where its own body stands, as when the bodies are in Bullet.
-            for (const BodyRecord* body :
-                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
-                for (const ColliderRecord* collider : body->solids) {
-                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
-                }
-            }
-        }
-    }
-
-    void Test(const ColliderRecord& collider, const btTransform& frame) {
-        if (collider.trigger && !_triggers) {
-            return;
-        }
-        if (!LayerInMask(*collider.object, _mask)) {
-            return;
-        }
-        const Vec3 origin = ToVec3(frame.invXform(_origin));
-        const Vec3 direction = ToVec3(_direction * frame.getBasis());
-        float distance;
-        Vec3 normal;
-        if (!ShapeGeometry::Raycast(collider.shape, origin, direction, _best, distance, normal)) {
-            return;
-        }
-        // Equal distances go to the earlier collider, whatever order the trees are walked in.
-        if (_hit == nullptr || distance < _best || (distance == _best && collider.id < _hit->id)) {
-            _hit = &collider;
-            _best = distance;
-            _normal = ToVec3(frame.getBasis() * ToBt(normal));
-        }
-    }
-
-    btVector3 _origin;
-    btVector3 _direction;
-    btVector3 _inverse;
-    float _best;
-    std::uint32_t _mask;
-    bool _triggers;
-    const ColliderRecord* _hit = nullptr;
-    Vec3 _normal{0.0f};
-};
-
-class PhysicsWorld::SphereCollector : public btBroadphaseAabbCallback {
-public:
-    SphereCollector(const Vec3& center, float radius, std::uint32_t mask, bool triggers)
-        : _center(ToBt(center)), _radius(radius), _mask(mask), _triggers(triggers) {}
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == PhysicsRecords::kCollider) {
-            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == PhysicsRecords::kBody) {
-            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-            for (const ColliderRecord* collider : body.solids) {
-                Test(*collider, object->getWorldTransform() * collider->inBody);
-            }
-        } else if (object->getUserIndex() == PhysicsRecords::kFigure) {
-            for (const BodyRecord* body :
-                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
-                for (const ColliderRecord* collider : body->solids) {
-                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
-                }
-            }
-        }
-        return true;
-    }
-
-    std::vector<const ColliderRecord*>& Found() { return _found; }
-
-private:
-    void Test(const ColliderRecord& collider, const btTransform& frame) {
-        if ((collider.trigger && !_triggers) || !LayerInMask(*collider.object, _mask)) {
-            return;
-        }
-        if (ShapeGeometry::OverlapsSphere(collider.shape, ToVec3(frame.invXform(_center)), _radius)) {
-            _found.push_back(&collider);
-        }
-    }
-
-    btVector3 _center;
-    float _radius;
-    std::uint32_t _mask;
-    bool _triggers;
-    std::vector<const ColliderRecord*> _found;
-};
 
 PhysicsWorld::PhysicsWorld() {
     CreateBulletWorld();
@@ -1580,53 +1398,6 @@ void PhysicsWorld::DispatchTriggers() {
         notify(event.first, event.second);
         notify(event.second, event.first);
     }
-}
-
-// ---- Queries ----------------------------------------------------------------
-
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           std::uint32_t layerMask, bool hitTriggers, RaycastHit& hit) const {
-    const float length = glm::length(direction);
-    if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance > 0.0f)) {
-        return false;
-    }
-    const Vec3 unit = direction / length;
-    const float reach = std::min(maxDistance, kFarthestRay);
-    RayCollector collector(origin, unit, reach, layerMask, hitTriggers);
-    for (const btDbvt& tree : _broadphase->m_sets) {
-        collector.Walk(tree, _rayStack);
-    }
-    const ColliderRecord* best = collector.Best();
-    if (best == nullptr) {
-        return false;
-    }
-    hit.distance = collector.Distance();
-    hit.point = origin + unit * hit.distance;
-    hit.normal = collector.Normal();
-    hit.collider = best->collider;
-    hit.gameObject = best->object;
-    hit.rigidbody = best->body != nullptr ? best->body->rigidbody : nullptr;
-    hit.bodyObject = best->body != nullptr ? best->body->object : best->object;
-    return true;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                                   bool hitTriggers) const {
-    std::vector<Collider*> result;
-    if (!(radius >= 0.0f)) {
-        return result;
-    }
-    SphereCollector collector(center, radius, layerMask, hitTriggers);
-    _broadphase->aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), collector);
-    auto& found = collector.Found();
-    std::sort(found.begin(), found.end(),
-              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    result.reserve(found.size());
-    for (const ColliderRecord* record : found) {
-        result.push_back(record->collider);
-    }
-    return result;
 }
 
 int PhysicsWorld::ObjectCount() const {

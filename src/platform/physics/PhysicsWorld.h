@@ -13,6 +13,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/PairFilter.h"
+#include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/PhysicsRecords.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/TransformTracker.h"
@@ -123,9 +124,13 @@ public:
     // of each frame (or of a forced sync).
     void PrepareQueries(std::int64_t frame, bool force = false);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                 bool hitTriggers, RaycastHit& hit) const;
+                 bool hitTriggers, RaycastHit& hit) const {
+        return _queries.Raycast(*_broadphase, origin, direction, maxDistance, layerMask, hitTriggers, hit);
+    }
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                         bool hitTriggers) const;
+                                         bool hitTriggers) const {
+        return _queries.OverlapSphere(*_broadphase, center, radius, layerMask, hitTriggers);
+    }
 
     // For tests and tools: the bodies and colliders of their own this world
     // holds, what Bullet holds for them now (figures count once), and the
@@ -135,9 +140,6 @@ public:
     int ConstraintsInWorld() const;
 
 private:
-    class RayCollector;
-    class SphereCollector;
-
     void CreateBulletWorld();
     void DestroyBulletWorld();
     void Flush();
@@ -180,6 +182,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
 
     PhysicsRecords _records;
+    PhysicsQueries _queries;
 
     std::vector<std::uint64_t> _attachQueue;
     std::vector<std::uint64_t> _dirtyBodies;
@@ -212,9 +215,6 @@ private:
     std::uint64_t _steps = 0;          // run so far
     float _stepLength = 1.0f / 60.0f;  // of the last one
     std::int64_t _syncedFrame = -1;
-
-    // Scratch for ray walks, kept to spare an allocation a ray.
-    mutable std::vector<std::pair<const btDbvtNode*, float>> _rayStack;
 
     using Pair = std::pair<std::uint64_t, std::uint64_t>;
     std::vector<Pair> _overlaps;          // this frame's, gathered over its steps
