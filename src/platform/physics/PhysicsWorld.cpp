@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -80,28 +78,6 @@ void SortUnique(std::vector<std::uint64_t>& ids) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-void DeliverTrigger(GameObject& object, Collider& other) {
-    const Ref<Collider> otherRef(&other);
-    // By index: a handler may add components to the object.
-    for (size_t i = 0; i < object.Components().size(); ++i) {
-        Component* component = object.Components()[i].get();
-        Collider* live = otherRef.Get();
-        if (live == nullptr) {
-            return;
-        }
-        if (component->DestroyPending() || !component->IsActiveAndEnabled()) {
-            continue;
-        }
-        try {
-            component->OnTriggerEnter(*live);
-        } catch (const std::exception& e) {
-            // As with the other hooks: one broken behaviour must not stop the frame.
-            component->GetLog().Error(std::string("Exception in ") + component->TypeName() +
-                                      ".OnTriggerEnter: " + e.what());
-        }
-    }
-}
-
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() {
@@ -167,8 +143,7 @@ void PhysicsWorld::DestroyBulletWorld() {
     _awakeFigures.clear();
     _movedFigures.clear();
     _figuresDirty = true;
-    _overlaps.clear();
-    _previousOverlaps.clear();
+    _triggers.Clear();
     _listsDirty = true;
     _retryJoints = false;
     _syncedFrame = -1;
@@ -1255,7 +1230,7 @@ void PhysicsWorld::Step(float dt) {
     _world->stepSimulation(dt, 0, dt);
     ++_steps;
     _stepLength = dt;
-    CollectOverlaps();
+    _triggers.Collect(*_dispatcher);
 }
 
 void PhysicsWorld::EndFrame() {
@@ -1322,81 +1297,6 @@ void PhysicsWorld::WriteBack() {
         body->local = LocalPose(transform);
         // The box Bullet keeps is from before the step's motion; queries need the new one.
         _world->updateSingleAabb(body->rigid.get());
-    }
-}
-
-void PhysicsWorld::CollectOverlaps() {
-    const int count = _dispatcher->getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* a = manifold->getBody0();
-        const btCollisionObject* b = manifold->getBody1();
-        if (a->hasContactResponse() && b->hasContactResponse()) {
-            continue;  // two solids: a contact, not a trigger
-        }
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > 0.0f) {
-                continue;
-            }
-            const ColliderRecord* first = PhysicsRecords::ColliderOf(*a, point.m_index0);
-            const ColliderRecord* second = PhysicsRecords::ColliderOf(*b, point.m_index1);
-            if (first != nullptr && second != nullptr && first != second) {
-                _overlaps.emplace_back(std::min(first->id, second->id), std::max(first->id, second->id));
-            }
-            break;
-        }
-    }
-}
-
-void PhysicsWorld::DispatchTriggers() {
-    std::sort(_overlaps.begin(), _overlaps.end());
-    _overlaps.erase(std::unique(_overlaps.begin(), _overlaps.end()), _overlaps.end());
-    std::vector<Pair> fresh;
-    std::set_difference(_overlaps.begin(), _overlaps.end(), _previousOverlaps.begin(),
-                        _previousOverlaps.end(), std::back_inserter(fresh));
-    _previousOverlaps.swap(_overlaps);
-    _overlaps.clear();
-    if (fresh.empty()) {
-        return;
-    }
-    // Handlers may disable, destroy or move anything, so each call starts from
-    // weak references resolved afresh.
-    struct Event {
-        Ref<Collider> first;
-        Ref<Collider> second;
-    };
-    std::vector<Event> events;
-    events.reserve(fresh.size());
-    for (const Pair& pair : fresh) {
-        const ColliderRecord* first = _records.FindCollider(pair.first);
-        const ColliderRecord* second = _records.FindCollider(pair.second);
-        if (first != nullptr && second != nullptr) {
-            events.push_back(Event{first->collider, second->collider});
-        }
-    }
-    auto notify = [](const Ref<Collider>& self, const Ref<Collider>& other) {
-        Collider* a = self.Get();
-        Collider* b = other.Get();
-        if (a == nullptr || b == nullptr || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) {
-            return;
-        }
-        GameObject& object = a->GetGameObject();
-        DeliverTrigger(object, *b);
-        // A collider on a child of a body reports to the body's object as well.
-        a = self.Get();
-        b = other.Get();
-        if (a == nullptr || b == nullptr) {
-            return;
-        }
-        Rigidbody* body = a->AttachedRigidbody();
-        if (body != nullptr && &body->GetGameObject() != &object) {
-            DeliverTrigger(body->GetGameObject(), *b);
-        }
-    };
-    for (const Event& event : events) {
-        notify(event.first, event.second);
-        notify(event.second, event.first);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -17,6 +16,7 @@
 #include "platform/physics/PhysicsRecords.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/TransformTracker.h"
+#include "platform/physics/TriggerTracker.h"
 
 namespace platform {
 
@@ -41,10 +41,8 @@ class Transform;
 // world (PhysicsRecords), never handles or addresses: those depend on what
 // else the process has allocated, and two engines must agree.
 //
-// Triggers are plain collision objects without contact response. Their
-// overlaps are read from the dispatcher's manifolds after each step, which
-// (unlike ghost objects) also covers two fixed objects: a kinematic figure's
-// trigger entering a fixed finish volume.
+// Triggers are plain collision objects without contact response
+// (TriggerTracker).
 //
 // A rag-doll figure standing or running is many kinematic bodies moved on
 // every frame. Kinematic bodies under one topmost kinematic body (none of
@@ -118,7 +116,7 @@ public:
     void BeginFrame();
     void Step(float dt);
     void EndFrame();
-    void DispatchTriggers();
+    void DispatchTriggers() { _triggers.Dispatch(_records); }
 
     // Queries see joins and rebuilds at once, and poses as of the first query
     // of each frame (or of a forced sync).
@@ -158,7 +156,6 @@ private:
     void PlaceFigures(bool refreshBoxes);
     // Whether the node moved against the top's node at the last tracker update.
     bool MovedAgainst(int node, int topNode) const;
-    void CollectOverlaps();
 
     void Queue(ColliderRecord& record, bool reshape);
     void Attach(ColliderRecord& record);
@@ -183,6 +180,7 @@ private:
 
     PhysicsRecords _records;
     PhysicsQueries _queries;
+    TriggerTracker _triggers;
 
     std::vector<std::uint64_t> _attachQueue;
     std::vector<std::uint64_t> _dirtyBodies;
@@ -215,10 +213,6 @@ private:
     std::uint64_t _steps = 0;          // run so far
     float _stepLength = 1.0f / 60.0f;  // of the last one
     std::int64_t _syncedFrame = -1;
-
-    using Pair = std::pair<std::uint64_t, std::uint64_t>;
-    std::vector<Pair> _overlaps;          // this frame's, gathered over its steps
-    std::vector<Pair> _previousOverlaps;  // sorted
 };
 
 }  // namespace platform
