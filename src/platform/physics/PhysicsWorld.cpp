@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -123,7 +122,7 @@ void PhysicsWorld::DestroyBulletWorld() {
     // The world releases every proxy and pair while the objects still exist;
     // then the objects, then the shapes they used.
     _world.reset();
-    _figures.clear();
+    _figures.Clear();
     _records.Clear();
     _solver.reset();
     _broadphase.reset();
@@ -141,8 +140,6 @@ void PhysicsWorld::DestroyBulletWorld() {
     _awakeKinematic.clear();
     _awakeStandalone.clear();
     _awakeFigures.clear();
-    _movedFigures.clear();
-    _figuresDirty = true;
     _triggers.Clear();
     _listsDirty = true;
     _retryJoints = false;
@@ -202,7 +199,7 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
             Wake(*body->rigid);
         }
     }
-    for (auto& [id, figure] : _figures) {
+    for (auto& [id, figure] : _figures.All()) {
         Rouse(*figure);
     }
     for (auto& [id, collider] : _records.Colliders()) {
@@ -258,7 +255,7 @@ void PhysicsWorld::Detach(ColliderRecord& record) {
         if (record.inCompound) {
             // At once: the shape is about to go, and Bullet must not see it again.
             if (record.body->figure != nullptr) {
-                BreakUp(*record.body->figure);
+                _figures.BreakUp(*record.body->figure);
             }
             record.body->compound->removeChildShape(record.btShape.get());
             std::erase(record.body->solids, &record);
@@ -376,7 +373,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     VelocityOf(*record, body._velocity, body._angularVelocity);
     if (record->figure != nullptr) {
-        BreakUp(*record->figure);
+        _figures.BreakUp(*record->figure);
     }
     for (JointRecord* joint : std::vector<JointRecord*>(record->joints)) {
         DropConstraint(*joint);
@@ -408,7 +405,7 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
         Vec3 angular;
         VelocityOf(*record, linear, angular);
         if (record->figure != nullptr) {
-            BreakUp(*record->figure);
+            _figures.BreakUp(*record->figure);
         }
         // Bullet keeps bodies in per-kind lists and filter groups: leave and come back.
         SetInBullet(*record, false);
@@ -503,15 +500,8 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
         // state and solves joints and contacts against them. It takes up the
         // body's motion where its history leaves it (the last step's pose, a
         // move since then still to come).
-        const bool pending = body.movedAtStep == _steps + 1;
         rigid.setWorldTransform(ToBt(body.lastPose, body.centerOfMass));
-        rigid.setInterpolationWorldTransform(
-            ToBt(pending ? body.stepPose : body.lastPose, body.centerOfMass));
-        Vec3 linear;
-        Vec3 angular;
-        VelocityOf(body, linear, angular);
-        rigid.setLinearVelocity(ToBt(linear));
-        rigid.setAngularVelocity(ToBt(angular));
+        CarryMotion(body, rigid);
         _world->btCollisionWorld::addCollisionObject(&rigid, PairFilter::kGroupFixed, PairFilter::kMaskFixed);
         Rouse(body);
         return;
@@ -522,6 +512,16 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
         _world->removeRigidBody(&rigid);
         body.inBullet = false;
     }
+}
+
+void PhysicsWorld::CarryMotion(const BodyRecord& body, btRigidBody& rigid) const {
+    const bool pending = body.movedAtStep == _steps + 1;
+    rigid.setInterpolationWorldTransform(ToBt(pending ? body.stepPose : body.lastPose, body.centerOfMass));
+    Vec3 linear;
+    Vec3 angular;
+    VelocityOf(body, linear, angular);
+    rigid.setLinearVelocity(ToBt(linear));
+    rigid.setAngularVelocity(ToBt(angular));
 }
 
 void PhysicsWorld::MoveKinematic(BodyRecord& body, const Pose& pose) {
@@ -575,9 +575,9 @@ void PhysicsWorld::MarkDirty(BodyRecord& body) {
 void PhysicsWorld::Rebuild(BodyRecord& body) {
     body.dirty = false;
     if (body.figure != nullptr) {
-        BreakUp(*body.figure);  // its children change; the figure forms again after
+        _figures.BreakUp(*body.figure);  // its children change; the figure forms again after
     }
-    _figuresDirty = true;
+    _figures.MarkDirty();
     float volume = 0.0f;
     Vec3 weighted(0.0f);
     for (const ColliderRecord* collider : body.solids) {
@@ -749,7 +749,7 @@ void PhysicsWorld::UpdateMembership(JointRecord& record) {
         // holds one side breaks up first.
         for (BodyRecord* body : {record.a, record.b}) {
             if (body != nullptr && body->figure != nullptr) {
-                BreakUp(*body->figure);
+                _figures.BreakUp(*body->figure);
             }
         }
         CountWorldJoint(record, 1);
@@ -768,7 +768,7 @@ void PhysicsWorld::CountWorldJoint(JointRecord& record, int change) {
             body->worldJoints += change;
         }
     }
-    _figuresDirty = true;
+    _figures.MarkDirty();
 }
 
 void PhysicsWorld::UpdateFrames(JointRecord& record) {
@@ -846,14 +846,14 @@ void PhysicsWorld::Flush() {
     if (_listsDirty) {
         RebuildLists();
     }
-    if (_figuresDirty) {
-        RebuildFigures();
+    if (_figures.Dirty()) {
+        _figures.Regroup(_records);
     }
 }
 
 void PhysicsWorld::RebuildLists() {
     _listsDirty = false;
-    _figuresDirty = true;
+    _figures.MarkDirty();
     _kinematic.clear();
     _dynamic.clear();
     _standalone.clear();
@@ -954,182 +954,6 @@ void PhysicsWorld::Rouse(FigureRecord& figure) {
     }
 }
 
-// ---- Figures ----------------------------------------------------------------
-
-// Kinematic bodies group under their topmost kinematic ancestor body on the
-// same layer, leaving out any that a joint solved by Bullet needs, and any with a trigger or a
-// dynamic body below it: what meets a figure is filtered by the line of the
-// top's object, which is every member's line only when nothing that can
-// meet the figure hangs below the top. Figures whose members stay the same
-// are kept as they are.
-void PhysicsWorld::RebuildFigures() {
-    _figuresDirty = false;
-    std::unordered_map<const Transform*, BodyRecord*> bodyAt;  // looked up only
-    for (auto& [id, body] : _records.Bodies()) {
-        bodyAt.emplace(&body->object->GetTransform(), body.get());
-    }
-    std::unordered_map<const BodyRecord*, bool> outsiderBelow;  // looked up only
-    auto markAbove = [&](const Transform& below) {
-        for (const Transform* t = below.Parent(); t != nullptr; t = t->Parent()) {
-            auto found = bodyAt.find(t);
-            if (found != bodyAt.end()) {
-                outsiderBelow[found->second] = true;
-            }
-        }
-    };
-    for (auto& [id, collider] : _records.Colliders()) {
-        if (collider->standalone && collider->trigger) {
-            // A trigger on a body's own object is one line with that body as well.
-            if (collider->body != nullptr && collider->body->object == collider->object) {
-                outsiderBelow[collider->body] = true;
-            }
-            markAbove(collider->object->GetTransform());
-        }
-    }
-    for (auto& [id, body] : _records.Bodies()) {
-        if (!body->kinematic) {
-            markAbove(body->object->GetTransform());
-        }
-    }
-    auto eligible = [&](const BodyRecord& body) {
-        return body.kinematic && body.worldJoints == 0 && !outsiderBelow.contains(&body);
-    };
-    std::map<std::uint64_t, std::vector<BodyRecord*>> groups;  // by the top's id; members by id
-    for (auto& [id, body] : _records.Bodies()) {
-        if (!eligible(*body)) {
-            continue;
-        }
-        BodyRecord* top = body.get();
-        const int layer = body->object->Layer();
-        for (const Transform* t = body->object->GetTransform().Parent(); t != nullptr; t = t->Parent()) {
-            auto found = bodyAt.find(t);
-            // The top's layer stands for the whole figure's in the pair filter.
-            if (found != bodyAt.end() && eligible(*found->second) &&
-                found->second->object->Layer() == layer) {
-                top = found->second;
-            }
-        }
-        groups[top->id].push_back(body.get());
-    }
-    std::vector<FigureRecord*> gone;
-    for (auto& [topId, figure] : _figures) {
-        auto group = groups.find(topId);
-        if (group != groups.end() && group->second == figure->members) {
-            groups.erase(group);
-        } else {
-            gone.push_back(figure.get());
-        }
-    }
-    for (FigureRecord* figure : gone) {
-        BreakUp(*figure);
-    }
-    for (auto& [topId, members] : groups) {
-        if (members.size() >= 2) {
-            Form(std::move(members));
-        }
-    }
-}
-
-void PhysicsWorld::Form(std::vector<BodyRecord*> members) {
-    auto record = std::make_unique<FigureRecord>();
-    FigureRecord& figure = *record;
-    figure.members = std::move(members);
-    figure.top = figure.members.front();
-    for (BodyRecord* body : figure.members) {
-        // The top is the one every other member is under.
-        if (figure.top->object->GetTransform().IsChildOf(body->object->GetTransform())) {
-            figure.top = body;
-        }
-    }
-    figure.compound = std::make_unique<btCompoundShape>(false);
-    BodyRecord& top = *figure.top;
-    const btTransform toTop = top.rigid->getWorldTransform().inverse();
-    for (BodyRecord* body : figure.members) {
-        for (const ColliderRecord* collider : body->solids) {
-            figure.compound->addChildShape(toTop * (body->rigid->getWorldTransform() * collider->inBody),
-                                           collider->btShape.get());
-            figure.children.push_back(collider);
-        }
-    }
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, figure.compound.get(), btVector3(0, 0, 0));
-    info.m_startWorldTransform = top.rigid->getWorldTransform();
-    figure.proxy = std::make_unique<btRigidBody>(info);
-    btRigidBody& proxy = *figure.proxy;
-    PhysicsRecords::Tag(proxy, figure);
-    proxy.setCollisionFlags((proxy.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                            btCollisionObject::CF_KINEMATIC_OBJECT);
-    // It moves as the top body does; its history carries over.
-    const bool pending = top.movedAtStep == _steps + 1;
-    proxy.setInterpolationWorldTransform(ToBt(pending ? top.stepPose : top.lastPose, top.centerOfMass));
-    Vec3 linear;
-    Vec3 angular;
-    VelocityOf(top, linear, angular);
-    proxy.setLinearVelocity(ToBt(linear));
-    proxy.setAngularVelocity(ToBt(angular));
-    for (BodyRecord* body : figure.members) {
-        SetInBullet(*body, false);
-        body->figure = &figure;
-    }
-    _world->btCollisionWorld::addCollisionObject(&proxy, PairFilter::kGroupFixed, PairFilter::kMaskFixed);
-    figure.asleep = true;
-    Rouse(figure);
-    figure.moved = false;
-    _figures.emplace(top.id, std::move(record));
-}
-
-void PhysicsWorld::BreakUp(FigureRecord& figure) {
-    _world->removeCollisionObject(figure.proxy.get());
-    std::erase(_awakeFigures, &figure);
-    std::erase(_movedFigures, &figure);
-    for (BodyRecord* body : figure.members) {
-        body->figure = nullptr;
-        SetInBullet(*body, true);
-    }
-    _figuresDirty = true;
-    _figures.erase(figure.top->id);
-}
-
-bool PhysicsWorld::MovedAgainst(int node, int topNode) const {
-    int n = node;
-    for (; n >= 0 && n != topNode; n = _tracker.ParentNode(n)) {
-        if (_tracker.OwnChanged(n)) {
-            return true;
-        }
-    }
-    return n != topNode;  // not below the top after all: place it to be sure
-}
-
-// Figures whose limbs moved follow their top body, and their children go
-// where the limbs' own bodies stand.
-void PhysicsWorld::PlaceFigures(bool refreshBoxes) {
-    for (FigureRecord* figure : _movedFigures) {
-        figure->moved = false;
-        const btTransform& topFrame = figure->top->rigid->getWorldTransform();
-        figure->proxy->setWorldTransform(topFrame);
-        // A runner carried along by its root keeps its shape: only limbs that
-        // moved against the top are placed in the compound again.
-        const btTransform toTop = topFrame.inverse();
-        bool reshaped = false;
-        for (size_t i = 0; i < figure->children.size(); ++i) {
-            const ColliderRecord& child = *figure->children[i];
-            if (!MovedAgainst(child.body->node, figure->top->node)) {
-                continue;
-            }
-            figure->compound->updateChildTransform(
-                static_cast<int>(i), toTop * (child.body->rigid->getWorldTransform() * child.inBody), false);
-            reshaped = true;
-        }
-        if (reshaped) {
-            figure->compound->recalculateLocalAabb();
-        }
-        Rouse(*figure);
-        if (refreshBoxes) {
-            _world->updateSingleAabb(figure->proxy.get());
-        }
-    }
-    _movedFigures.clear();
-}
-
 // ---- Frames -----------------------------------------------------------------
 
 void PhysicsWorld::SyncPoses(bool refreshBoxes) {
@@ -1167,10 +991,7 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
                 // In Bullet or not: rays test a figure's limbs where their bodies stand.
                 body.rigid->setWorldTransform(ToBt(pose, body.centerOfMass));
                 if (FigureRecord* figure = body.figure) {
-                    if (!figure->moved) {
-                        figure->moved = true;
-                        _movedFigures.push_back(figure);
-                    }
+                    _figures.NoteMoved(*figure);
                     continue;
                 }
                 Rouse(body);
@@ -1198,10 +1019,10 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
             }
         }
     }
-    if (_figuresDirty) {
-        RebuildFigures();
+    if (_figures.Dirty()) {
+        _figures.Regroup(_records);
     }
-    PlaceFigures(refreshBoxes);
+    _figures.Place(_tracker, refreshBoxes);
 }
 
 void PhysicsWorld::PrepareQueries(std::int64_t frame, bool force) {

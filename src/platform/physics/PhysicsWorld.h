@@ -4,13 +4,13 @@
 // types. Code elsewhere goes through PhysicsSystem, Physics and the components.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
+#include "platform/physics/FigureCompounds.h"
 #include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/PhysicsRecords.h"
@@ -42,21 +42,11 @@ class Transform;
 // else the process has allocated, and two engines must agree.
 //
 // Triggers are plain collision objects without contact response
-// (TriggerTracker).
-//
-// A rag-doll figure standing or running is many kinematic bodies moved on
-// every frame. Kinematic bodies under one topmost kinematic body (none of
-// them jointed to a dynamic body, and no trigger or dynamic body below the
-// top) are one Bullet object while they stay kinematic: a compound of all
-// their solid colliders, placed where the top body is (FigureRecord), so a
-// crowd of figures is a few hundred broadphase entries and no pairs among
-// its limbs. Their own bodies leave Bullet until the figure breaks up. Rays
-// still test each limb where its own body stands, and triggers and contacts
-// name the limb that touched.
+// (TriggerTracker). Kinematic rag-doll figures are one Bullet object each
+// while they stand or run (FigureCompounds).
 class PhysicsWorld {
 public:
     using Pose = TransformTracker::Pose;
-
     using ColliderRecord = PhysicsRecords::ColliderRecord;
     using BodyRecord = PhysicsRecords::BodyRecord;
     using FigureRecord = PhysicsRecords::FigureRecord;
@@ -138,6 +128,9 @@ public:
     int ConstraintsInWorld() const;
 
 private:
+    // Takes bodies out of Bullet into figures and back, and wakes them.
+    friend class FigureCompounds;
+
     void CreateBulletWorld();
     void DestroyBulletWorld();
     void Flush();
@@ -149,13 +142,10 @@ private:
     void Rouse(FigureRecord& figure);
     void MoveKinematic(BodyRecord& body, const Pose& pose);
     void SetInBullet(BodyRecord& body, bool in);
+    // Gives a kinematic body's history to the Bullet body that stands for it
+    // from now on: the pose it moves from in the next step, and its velocity.
+    void CarryMotion(const BodyRecord& body, btRigidBody& rigid) const;
     void CountWorldJoint(JointRecord& joint, int change);
-    void RebuildFigures();
-    void Form(std::vector<BodyRecord*> members);
-    void BreakUp(FigureRecord& figure);
-    void PlaceFigures(bool refreshBoxes);
-    // Whether the node moved against the top's node at the last tracker update.
-    bool MovedAgainst(int node, int topNode) const;
 
     void Queue(ColliderRecord& record, bool reshape);
     void Attach(ColliderRecord& record);
@@ -179,6 +169,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
 
     PhysicsRecords _records;
+    FigureCompounds _figures{*this};
     PhysicsQueries _queries;
     TriggerTracker _triggers;
 
@@ -203,10 +194,6 @@ private:
     std::vector<BodyRecord*> _awakeKinematic;
     std::vector<ColliderRecord*> _awakeStandalone;
     std::vector<FigureRecord*> _awakeFigures;
-
-    std::map<std::uint64_t, std::unique_ptr<FigureRecord>> _figures;  // by the top body's id
-    bool _figuresDirty = true;
-    std::vector<FigureRecord*> _movedFigures;
 
     // Frames that ran steps are numbered; what moved in the current one stays awake.
     std::uint64_t _stamp = 1;
