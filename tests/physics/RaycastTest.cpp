@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -400,6 +404,152 @@ TEST_F(RaycastTest, OverlapSphereListsTouchingCollidersInJoiningOrder) {
     EXPECT_EQ(Physics::OverlapSphere(GetScene(), Vec3(0), 0.85f), (std::vector<Collider*>{trigger}));
     a->GetGameObject().SetLayer(Physics::kIgnoreRaycastLayer);
     EXPECT_EQ(Physics::OverlapSphere(GetScene(), Vec3(0), 1.0f), (std::vector<Collider*>{b, trigger, limb}));
+}
+
+// Rays and overlap spheres walk the broadphase alike: whatever holds a
+// collider (nothing, a body of either kind, a figure, however its limb moved
+// since the figure formed), both find it where it stands, or both pass it by.
+TEST_F(RaycastTest, RaysAndSpheresFindAColliderWhateverHoldsIt) {
+    auto body = [](GameObject& object, bool kinematic) {
+        auto* rigidbody = object.AddComponent<Rigidbody>();
+        rigidbody->SetKinematic(kinematic);
+        rigidbody->SetUseGravity(false);
+    };
+    std::vector<std::function<void()>> afterFirstFrame;
+    struct Case {
+        const char* name;
+        std::function<Collider*(const Vec3& at)> build;  // a ball of 0.5 m at `at`
+        bool trigger;
+        bool ignored;  // on the layer queries leave out by default
+    };
+    const Case cases[] = {
+        {"a collider of its own", [&](const Vec3& at) { return Sphere("Own", at); }, false, false},
+        {"a trigger of its own",
+         [&](const Vec3& at) {
+             SphereCollider* ball = Sphere("Trigger", at);
+             ball->SetTrigger(true);
+             return ball;
+         },
+         true, false},
+        {"a dynamic body's",
+         [&](const Vec3& at) {
+             SphereCollider* ball = Sphere("Dynamic", at);
+             body(ball->GetGameObject(), false);
+             return ball;
+         },
+         false, false},
+        {"a lone kinematic body's",
+         [&](const Vec3& at) {
+             SphereCollider* ball = Sphere("Kinematic", at);
+             body(ball->GetGameObject(), true);
+             return ball;
+         },
+         false, false},
+        {"a trigger below a body",
+         [&](const Vec3& at) {
+             GameObject* holder = Object("Holder", at + Vec3(0, 3, 0));
+             body(*holder, true);
+             SphereCollider* ball = Sphere("Held", at, 0.5f, holder);
+             ball->SetTrigger(true);
+             return ball;
+         },
+         true, false},
+        {"a figure's top limb",
+         [&](const Vec3& at) {
+             SphereCollider* ball = Sphere("Top", at);
+             body(ball->GetGameObject(), true);
+             body(*Object("Below", at + Vec3(0, 3, 0), &ball->GetGameObject()), true);
+             return ball;
+         },
+         false, false},
+        {"a figure's limb moved against its top",
+         [&](const Vec3& at) {
+             GameObject* top = Object("Top", at + Vec3(0, 3, 0));
+             body(*top, true);
+             SphereCollider* ball = Sphere("Limb", at + Vec3(2, 0, 0), 0.5f, top);
+             body(ball->GetGameObject(), true);
+             afterFirstFrame.push_back([ball, at] { ball->GetTransform().SetPosition(at); });
+             return ball;
+         },
+         false, false},
+        {"a collider the masks leave out",
+         [&](const Vec3& at) {
+             SphereCollider* ball = Sphere("Ignored", at);
+             ball->GetGameObject().SetLayer(Physics::kIgnoreRaycastLayer);
+             return ball;
+         },
+         false, true},
+    };
+    std::vector<Collider*> built;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        built.push_back(cases[i].build(Vec3(10.0f * static_cast<float>(i), 0, 0)));
+    }
+    Frames(1);
+    for (const auto& move : afterFirstFrame) {
+        move();
+    }
+    for (const bool hitTriggers : {false, true}) {
+        physics->queriesHitTriggers = hitTriggers;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + (hitTriggers ? ", triggers seen" : ""));
+            const Vec3 at(10.0f * static_cast<float>(i), 0, 0);
+            const bool seen = !c.ignored && (!c.trigger || hitTriggers);
+            RaycastHit hit;
+            ASSERT_EQ(Physics::Raycast(GetScene(), at - Vec3(0, 0, 5), Vec3(0, 0, 1), hit, 10.0f), seen);
+            if (seen) {
+                EXPECT_EQ(hit.collider, built[i]);
+                EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+            }
+            EXPECT_EQ(Physics::OverlapSphere(GetScene(), at - Vec3(0, 0, 0.45f), 0.1f),
+                      seen ? std::vector<Collider*>{built[i]} : std::vector<Collider*>{});
+        }
+    }
+}
+
+// Balls of one size in one place, held in every way: an overlap lists them,
+// and a ray picks among them, by the order they joined the world, whatever
+// shape the broadphase trees took.
+TEST_F(RaycastTest, CollidersInOnePlaceComeInJoiningOrder) {
+    const std::vector<std::string> orders[] = {
+        {"Own", "Kinematic", "Figure", "Dynamic"},
+        {"Dynamic", "Figure", "Kinematic", "Own"},
+        {"Figure", "Own", "Dynamic", "Kinematic"},
+        {"Kinematic", "Dynamic", "Own", "Figure"},
+    };
+    std::vector<std::vector<Collider*>> joined;
+    for (size_t i = 0; i < std::size(orders); ++i) {
+        const Vec3 at(10.0f * static_cast<float>(i), 0, 0);
+        std::map<std::string, Collider*> balls;
+        for (const char* name : {"Own", "Kinematic", "Figure", "Dynamic"}) {
+            balls[name] = Sphere(name, at);
+        }
+        balls["Kinematic"]->GetGameObject().AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject& top = balls["Figure"]->GetGameObject();
+        top.AddComponent<Rigidbody>()->SetKinematic(true);
+        Object("Below", at + Vec3(0, 3, 0), &top)->AddComponent<Rigidbody>()->SetKinematic(true);
+        balls["Dynamic"]->GetGameObject().AddComponent<Rigidbody>();
+        // Join again in this case's order.
+        for (const std::string& name : orders[i]) {
+            balls[name]->SetEnabled(false);
+        }
+        joined.emplace_back();
+        for (const std::string& name : orders[i]) {
+            balls[name]->SetEnabled(true);
+            joined.back().push_back(balls[name]);
+        }
+    }
+    physics->SyncTransforms(engine);
+    ASSERT_EQ(physics->WorldCounts().simulated, static_cast<int>(4 * std::size(orders)))
+        << "each case's figure is one Bullet object";
+    for (size_t i = 0; i < std::size(orders); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Vec3 at(10.0f * static_cast<float>(i), 0, 0);
+        EXPECT_EQ(Physics::OverlapSphere(GetScene(), at, 0.1f), joined[i]);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(GetScene(), at - Vec3(0, 0, 5), Vec3(0, 0, 1), hit));
+        EXPECT_EQ(hit.collider, joined[i].front()) << hit.gameObject->Name();
+    }
 }
 
 TEST(PhysicsWithoutSystemTest, QueriesFindNothingAndBodiesKeepVelocities) {

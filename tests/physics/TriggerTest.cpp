@@ -1,3 +1,5 @@
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,83 @@ TEST(TriggerCrossingTest, OneEnterPerNewOverlapOnBothSides) {
             EXPECT_EQ(static_cast<int>(atRunner->entered.size()), c.expectedEnters)
                 << "the body's object hears of its child collider's overlaps";
         }
+    }
+}
+
+// Writes what its object hears into a log that every CallLog of a scene shares.
+class CallLog : public Component {
+public:
+    FREEZESHOT_COMPONENT(CallLog)
+    void OnTriggerEnter(Collider& other) override {
+        log->push_back(GetGameObject().Name() + " hears " + other.GetGameObject().Name());
+    }
+    std::vector<std::string>* log = nullptr;
+};
+
+// Overlaps that begin in one frame are called in by their colliders'
+// registration, the pair with the earliest collider first and its earlier
+// side first (a collider below a body, then the body's object), whatever
+// order Bullet found them in.
+TEST(TriggerOrderTest, EntersFollowTheCollidersRegistration) {
+    const std::vector<std::string> orders[] = {
+        {"ZoneA", "ZoneB", "Crate", "Limb"},
+        {"Limb", "Crate", "ZoneB", "ZoneA"},
+        {"Crate", "ZoneA", "Limb", "ZoneB"},
+        {"ZoneB", "Limb", "ZoneA", "Crate"},
+    };
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.front() + " first");
+        Engine engine;
+        engine.AddSystem(std::make_unique<PhysicsSystem>());
+        Scene& scene = engine.ActiveScene();
+        std::vector<std::string> log;
+        std::map<std::string, Collider*> colliders;
+        auto logged = [&](const std::string& name, const Vec3& at, GameObject* parent = nullptr) {
+            GameObject* object = scene.CreateObject(name, parent);
+            object->GetTransform().SetPosition(at);
+            object->AddComponent<CallLog>()->log = &log;
+            return object;
+        };
+        auto ball = [&](const std::string& name, const Vec3& at, bool trigger, GameObject* parent = nullptr) {
+            auto* collider = logged(name, at, parent)->AddComponent<SphereCollider>();
+            collider->SetTrigger(trigger);
+            colliders[name] = collider;
+        };
+        // All four overlap; the crate and the limb are both solid, and fixed
+        // solids never meet.
+        ball("ZoneA", Vec3(0), true);
+        ball("ZoneB", Vec3(0.5f, 0, 0), true);
+        ball("Crate", Vec3(0, 0.5f, 0), false);
+        GameObject* runner = logged("Runner", Vec3(0, 3, 0));
+        runner->AddComponent<Rigidbody>()->SetKinematic(true);
+        ball("Limb", Vec3(0, 0, 0.5f), false, runner);
+        for (const std::string& name : order) {
+            colliders[name]->SetEnabled(false);
+        }
+        for (const std::string& name : order) {
+            colliders[name]->SetEnabled(true);
+        }
+        engine.Frame(1.0 / 60.0);
+
+        auto hears = [](const std::string& self, const std::string& other) {
+            std::vector<std::string> lines{self + " hears " + other};
+            if (self == "Limb") {
+                lines.push_back("Runner hears " + other);
+            }
+            return lines;
+        };
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < order.size(); ++i) {
+            for (size_t j = i + 1; j < order.size(); ++j) {
+                if (!colliders[order[i]]->IsTrigger() && !colliders[order[j]]->IsTrigger()) {
+                    continue;
+                }
+                for (const auto& sides : {hears(order[i], order[j]), hears(order[j], order[i])}) {
+                    expected.insert(expected.end(), sides.begin(), sides.end());
+                }
+            }
+        }
+        EXPECT_EQ(log, expected);
     }
 }
 

@@ -46,7 +46,7 @@ public:
     float swing2Limit = 40.0f;
 
 private:
-    friend class PhysicsWorld;
+    friend class PhysicsRecords;
     std::uint64_t _physicsId = 0;
 };
 

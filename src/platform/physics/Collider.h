@@ -51,7 +51,7 @@ protected:
     void ShapeChanged();
 
 private:
-    friend class PhysicsWorld;
+    friend class PhysicsRecords;
     std::uint64_t _physicsId = 0;
 };
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <iterator>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/BulletMath.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -21,44 +19,7 @@
 namespace platform {
 namespace {
 
-// What a Bullet object stands for, in its user index.
-constexpr int kKindCollider = 1;
-constexpr int kKindBody = 2;
-constexpr int kKindFigure = 3;
-
-// Collision groups. Fixed solids (colliders without a body, and kinematic
-// bodies) never meet each other: a field of standing contestants costs no
-// pairs at all. Triggers meet everything, so a kinematic contestant's trigger
-// reaches a fixed finish volume.
-constexpr int kGroupDynamic = 1;
-constexpr int kGroupFixed = 2;
-constexpr int kGroupTrigger = 4;
-constexpr int kMaskDynamic = kGroupDynamic | kGroupFixed | kGroupTrigger;
-constexpr int kMaskFixed = kGroupDynamic | kGroupTrigger;
-constexpr int kMaskTrigger = kGroupDynamic | kGroupFixed | kGroupTrigger;
-
 constexpr float kMinimumMass = 1e-4f;
-// Rays are cut off here: past it, float positions are too coarse to mean anything.
-constexpr float kFarthestRay = 1e5f;
-
-btVector3 ToBt(const Vec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
-Vec3 ToVec3(const btVector3& v) {
-    return Vec3(v.x(), v.y(), v.z());
-}
-btQuaternion ToBt(const Quat& q) {
-    return btQuaternion(q.x, q.y, q.z, q.w);
-}
-Quat ToQuat(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
-
-// The Bullet frame of an object pose shifted by a local offset (a collider's
-// centre, a body's centre of mass).
-btTransform ToBt(const PhysicsWorld::Pose& pose, const Vec3& offset) {
-    return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * offset));
-}
 
 btTransform Shifted(const btTransform& frame, const Vec3& by) {
     btTransform shifted = frame;
@@ -104,11 +65,6 @@ void Wake(btCollisionObject& object) {
     object.setDeactivationTime(0.0f);
 }
 
-bool LayerInMask(const GameObject& object, std::uint32_t mask) {
-    const int layer = object.Layer();
-    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
-}
-
 template <class Record>
 void InsertById(std::vector<Record*>& list, Record* record) {
     auto at = std::lower_bound(list.begin(), list.end(), record,
@@ -121,263 +77,9 @@ void SortUnique(std::vector<std::uint64_t>& ids) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-void DeliverTrigger(GameObject& object, Collider& other) {
-    const Ref<Collider> otherRef(&other);
-    // By index: a handler may add components to the object.
-    for (size_t i = 0; i < object.Components().size(); ++i) {
-        Component* component = object.Components()[i].get();
-        Collider* live = otherRef.Get();
-        if (live == nullptr) {
-            return;
-        }
-        if (component->DestroyPending() || !component->IsActiveAndEnabled()) {
-            continue;
-        }
-        try {
-            component->OnTriggerEnter(*live);
-        } catch (const std::exception& e) {
-            // As with the other hooks: one broken behaviour must not stop the frame.
-            component->GetLog().Error(std::string("Exception in ") + component->TypeName() +
-                                      ".OnTriggerEnter: " + e.what());
-        }
-    }
-}
-
 }  // namespace
 
-// Pairs that Bullet should look at: the group rules, and never two colliders
-// of one line of descent (an object and its ancestors). A rag-doll's limbs
-// overlap each other and the contestant's own trigger by construction; those
-// pairs would cost a narrow phase on every step and, once the limbs turn
-// dynamic, push the rag-doll apart.
-class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
-public:
-    explicit PairFilter(const std::array<std::uint32_t, 32>& layerMeets) : _layerMeets(layerMeets) {}
-
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
-        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
-            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) {
-            return false;
-        }
-        const GameObject* a = ObjectOf(proxy0);
-        const GameObject* b = ObjectOf(proxy1);
-        if (a == nullptr || b == nullptr) {
-            return true;
-        }
-        if (!Meet(a->Layer(), b->Layer())) {
-            return false;
-        }
-        return !a->GetTransform().IsChildOf(b->GetTransform()) &&
-               !b->GetTransform().IsChildOf(a->GetTransform());
-    }
-
-    bool Meet(int a, int b) const {
-        if (a < 0 || a >= 32 || b < 0 || b >= 32) {
-            return true;
-        }
-        return ((_layerMeets[static_cast<size_t>(a)] >> b) & 1u) != 0;
-    }
-
-private:
-    const std::array<std::uint32_t, 32>& _layerMeets;
-
-    static const GameObject* ObjectOf(const btBroadphaseProxy* proxy) {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == nullptr) {
-            return nullptr;
-        }
-        if (object->getUserIndex() == kKindCollider) {
-            return static_cast<const ColliderRecord*>(object->getUserPointer())->object;
-        }
-        if (object->getUserIndex() == kKindBody) {
-            return static_cast<const BodyRecord*>(object->getUserPointer())->object;
-        }
-        if (object->getUserIndex() == kKindFigure) {
-            // The top's line is every member's line for what meets a figure
-            // (RebuildFigures keeps triggers and dynamic bodies from below it).
-            return static_cast<const FigureRecord*>(object->getUserPointer())->top->object;
-        }
-        return nullptr;
-    }
-};
-
-// The closest hit along a ray, walking the broadphase trees front to back:
-// of a node's two children the nearer is opened first, and a node whose box
-// the ray enters beyond the best hit so far is never opened, so a shot across
-// a crowded field stops looking soon after its first hit. Bullet's own ray
-// walk visits every box the whole ray crosses.
-class PhysicsWorld::RayCollector {
-public:
-    RayCollector(const Vec3& origin, const Vec3& direction, float reach, std::uint32_t mask, bool triggers)
-        : _origin(ToBt(origin)), _direction(ToBt(direction)), _best(reach), _mask(mask), _triggers(triggers) {
-        for (int i = 0; i < 3; ++i) {
-            _inverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
-        }
-    }
-
-    void Walk(const btDbvt& tree, std::vector<std::pair<const btDbvtNode*, float>>& stack) {
-        float enter;
-        if (tree.m_root == nullptr ||
-            !Enters(tree.m_root->volume.Mins(), tree.m_root->volume.Maxs(), enter)) {
-            return;
-        }
-        stack.clear();
-        stack.emplace_back(tree.m_root, enter);
-        while (!stack.empty()) {
-            const auto [node, entry] = stack.back();
-            stack.pop_back();
-            if (entry > _best) {
-                continue;  // the best hit moved closer since this node was put aside
-            }
-            if (node->isleaf()) {
-                Visit(*static_cast<const btBroadphaseProxy*>(node->data));
-                continue;
-            }
-            float near;
-            float far;
-            const btDbvtNode* first = node->childs[0];
-            const btDbvtNode* second = node->childs[1];
-            const bool hitsFirst = Enters(first->volume.Mins(), first->volume.Maxs(), near);
-            const bool hitsSecond = Enters(second->volume.Mins(), second->volume.Maxs(), far);
-            if (hitsFirst && hitsSecond && far < near) {
-                std::swap(first, second);
-                std::swap(near, far);
-            }
-            // Last in, first out: the nearer child goes on top.
-            if (hitsFirst && hitsSecond) {
-                stack.emplace_back(second, far);
-                stack.emplace_back(first, near);
-            } else if (hitsFirst) {
-                stack.emplace_back(first, near);
-            } else if (hitsSecond) {
-                stack.emplace_back(second, far);
-            }
-        }
-    }
-
-    const ColliderRecord* Best() const { return _hit; }
-    float Distance() const { return _best; }
-    const Vec3& Normal() const { return _normal; }
-
-private:
-    // Where the ray enters the box, if it does before the best hit so far.
-    bool Enters(const btVector3& low, const btVector3& high, float& enter) const {
-        enter = 0.0f;
-        float leave = _best;
-        for (int i = 0; i < 3; ++i) {
-            float t0 = (low[i] - _origin[i]) * _inverse[i];
-            float t1 = (high[i] - _origin[i]) * _inverse[i];
-            if (t0 > t1) {
-                std::swap(t0, t1);
-            }
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        return enter <= leave;
-    }
-
-    void Visit(const btBroadphaseProxy& proxy) {
-        float enter;
-        if (!Enters(proxy.m_aabbMin, proxy.m_aabbMax, enter)) {
-            return;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
-        if (object->getUserIndex() == kKindCollider) {
-            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == kKindBody) {
-            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-            for (const ColliderRecord* collider : body.solids) {
-                Test(*collider, object->getWorldTransform() * collider->inBody);
-            }
-        } else if (object->getUserIndex() == kKindFigure) {
-            // Each limb where its own body stands, as when the bodies are in Bullet.
-            for (const BodyRecord* body :
-                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
-                for (const ColliderRecord* collider : body->solids) {
-                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
-                }
-            }
-        }
-    }
-
-    void Test(const ColliderRecord& collider, const btTransform& frame) {
-        if (collider.trigger && !_triggers) {
-            return;
-        }
-        if (!LayerInMask(*collider.object, _mask)) {
-            return;
-        }
-        const Vec3 origin = ToVec3(frame.invXform(_origin));
-        const Vec3 direction = ToVec3(_direction * frame.getBasis());
-        float distance;
-        Vec3 normal;
-        if (!ShapeGeometry::Raycast(collider.shape, origin, direction, _best, distance, normal)) {
-            return;
-        }
-        // Equal distances go to the earlier collider, whatever order the trees are walked in.
-        if (_hit == nullptr || distance < _best || (distance == _best && collider.id < _hit->id)) {
-            _hit = &collider;
-            _best = distance;
-            _normal = ToVec3(frame.getBasis() * ToBt(normal));
-        }
-    }
-
-    btVector3 _origin;
-    btVector3 _direction;
-    btVector3 _inverse;
-    float _best;
-    std::uint32_t _mask;
-    bool _triggers;
-    const ColliderRecord* _hit = nullptr;
-    Vec3 _normal{0.0f};
-};
-
-class PhysicsWorld::SphereCollector : public btBroadphaseAabbCallback {
-public:
-    SphereCollector(const Vec3& center, float radius, std::uint32_t mask, bool triggers)
-        : _center(ToBt(center)), _radius(radius), _mask(mask), _triggers(triggers) {}
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == kKindCollider) {
-            Test(*static_cast<const ColliderRecord*>(object->getUserPointer()), object->getWorldTransform());
-        } else if (object->getUserIndex() == kKindBody) {
-            const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-            for (const ColliderRecord* collider : body.solids) {
-                Test(*collider, object->getWorldTransform() * collider->inBody);
-            }
-        } else if (object->getUserIndex() == kKindFigure) {
-            for (const BodyRecord* body :
-                 static_cast<const FigureRecord*>(object->getUserPointer())->members) {
-                for (const ColliderRecord* collider : body->solids) {
-                    Test(*collider, body->rigid->getWorldTransform() * collider->inBody);
-                }
-            }
-        }
-        return true;
-    }
-
-    std::vector<const ColliderRecord*>& Found() { return _found; }
-
-private:
-    void Test(const ColliderRecord& collider, const btTransform& frame) {
-        if ((collider.trigger && !_triggers) || !LayerInMask(*collider.object, _mask)) {
-            return;
-        }
-        if (ShapeGeometry::OverlapsSphere(collider.shape, ToVec3(frame.invXform(_center)), _radius)) {
-            _found.push_back(&collider);
-        }
-    }
-
-    btVector3 _center;
-    float _radius;
-    std::uint32_t _mask;
-    bool _triggers;
-    std::vector<const ColliderRecord*> _found;
-};
-
 PhysicsWorld::PhysicsWorld() {
-    _layerMeets.fill(~0u);
     CreateBulletWorld();
 }
 
@@ -394,9 +96,8 @@ void PhysicsWorld::CreateBulletWorld() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     _configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
-    _filter = std::make_unique<PairFilter>(_layerMeets);
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
     // Pairs of moved proxies are found once per step, tree against tree,
     // rather than by a tree query per moved proxy: a field of running figures
     // moves thousands of them a step.
@@ -412,7 +113,7 @@ void PhysicsWorld::CreateBulletWorld() {
 void PhysicsWorld::DestroyBulletWorld() {
     // Constraints leave first: a joint held to the world is also known to
     // Bullet's shared fixed body, which outlives this world.
-    for (auto& [id, joint] : _joints) {
+    for (auto& [id, joint] : _records.Joints()) {
         if (joint->constraint && joint->inWorld) {
             _world->removeConstraint(joint->constraint.get());
             joint->inWorld = false;
@@ -421,13 +122,10 @@ void PhysicsWorld::DestroyBulletWorld() {
     // The world releases every proxy and pair while the objects still exist;
     // then the objects, then the shapes they used.
     _world.reset();
-    _figures.clear();
-    _joints.clear();
-    _bodies.clear();
-    _colliders.clear();
+    _figures.Clear();
+    _records.Clear();
     _solver.reset();
     _broadphase.reset();
-    _filter.reset();
     _dispatcher.reset();
     _configuration.reset();
     _attachQueue.clear();
@@ -442,10 +140,7 @@ void PhysicsWorld::DestroyBulletWorld() {
     _awakeKinematic.clear();
     _awakeStandalone.clear();
     _awakeFigures.clear();
-    _movedFigures.clear();
-    _figuresDirty = true;
-    _overlaps.clear();
-    _previousOverlaps.clear();
+    _triggers.Clear();
     _listsDirty = true;
     _retryJoints = false;
     _syncedFrame = -1;
@@ -484,20 +179,10 @@ PhysicsWorld::Pose PhysicsWorld::WorldPose(const Transform& transform) {
     return Pose{position, transform.Parent() != nullptr ? glm::normalize(rotation) : rotation};
 }
 
-bool PhysicsWorld::LayersMeet(int a, int b) const {
-    return _filter->Meet(a, b);
-}
-
 void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
-    if (a < 0 || a >= 32 || b < 0 || b >= 32 || LayersMeet(a, b) == meet) {
+    if (!_filter.SetMeet(a, b, meet)) {
         return;
     }
-    const auto bitB = 1u << b;
-    const auto bitA = 1u << a;
-    auto& rowA = _layerMeets[static_cast<size_t>(a)];
-    auto& rowB = _layerMeets[static_cast<size_t>(b)];
-    rowA = meet ? (rowA | bitB) : (rowA & ~bitB);
-    rowB = meet ? (rowB | bitA) : (rowB & ~bitA);
     // Bullet filters a pair only when it is found: every proxy goes round
     // again, so pairs now kept apart are dropped and pairs now allowed found;
     // and everything wakes, since two sleepers never look at a new pair.
@@ -507,17 +192,17 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
             _world->refreshBroadphaseProxy(objects[i]);
         }
     }
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         if (body->inBullet && body->kinematic) {
             Rouse(*body);
         } else if (body->inBullet) {
             Wake(*body->rigid);
         }
     }
-    for (auto& [id, figure] : _figures) {
+    for (auto& [id, figure] : _figures.All()) {
         Rouse(*figure);
     }
-    for (auto& [id, collider] : _colliders) {
+    for (auto& [id, collider] : _records.Colliders()) {
         if (collider->standalone) {
             Rouse(*collider);
         }
@@ -527,30 +212,18 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
     _gravity = gravity;
     _world->setGravity(ToBt(gravity));
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         ApplyMode(*body);
     }
 }
 
 // ---- Colliders --------------------------------------------------------------
 
-PhysicsWorld::ColliderRecord* PhysicsWorld::FindCollider(const Collider& collider) const {
-    auto found = _colliders.find(collider._physicsId);
-    return found != _colliders.end() && found->second->collider == &collider ? found->second.get() : nullptr;
-}
-
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (FindCollider(collider) != nullptr) {
         return;
     }
-    auto record = std::make_unique<ColliderRecord>();
-    record->id = ++_nextId;
-    record->collider = &collider;
-    record->object = &collider.GetGameObject();
-    collider._physicsId = record->id;
-    ColliderRecord& raw = *record;
-    _colliders.emplace(raw.id, std::move(record));
-    Queue(raw, true);
+    Queue(_records.Add(collider), true);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -559,8 +232,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         return;
     }
     Detach(*record);
-    collider._physicsId = 0;
-    _colliders.erase(record->id);
+    _records.Remove(*record);
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
@@ -583,7 +255,7 @@ void PhysicsWorld::Detach(ColliderRecord& record) {
         if (record.inCompound) {
             // At once: the shape is about to go, and Bullet must not see it again.
             if (record.body->figure != nullptr) {
-                BreakUp(*record.body->figure);
+                _figures.BreakUp(*record.body->figure);
             }
             record.body->compound->removeChildShape(record.btShape.get());
             std::erase(record.body->solids, &record);
@@ -637,13 +309,13 @@ void PhysicsWorld::Attach(ColliderRecord& record) {
     }
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(record.btShape.get());
-    object->setUserPointer(&record);
-    object->setUserIndex(kKindCollider);
+    PhysicsRecords::Tag(*object, record);
     object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (record.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     object->setWorldTransform(ToBt(pose, record.center));
-    _world->addCollisionObject(object.get(), record.trigger ? kGroupTrigger : kGroupFixed,
-                               record.trigger ? kMaskTrigger : kMaskFixed);
+    _world->addCollisionObject(object.get(),
+                               record.trigger ? PairFilter::kGroupTrigger : PairFilter::kGroupFixed,
+                               record.trigger ? PairFilter::kMaskTrigger : PairFilter::kMaskFixed);
     record.lastPose = pose;
     record.movedStamp = _stamp;  // awake for its first step, to meet what it was placed in
     record.standalone = std::move(object);
@@ -651,11 +323,6 @@ void PhysicsWorld::Attach(ColliderRecord& record) {
 }
 
 // ---- Bodies -----------------------------------------------------------------
-
-PhysicsWorld::BodyRecord* PhysicsWorld::FindBody(const Rigidbody& body) const {
-    auto found = _bodies.find(body._physicsId);
-    return found != _bodies.end() && found->second->rigidbody == &body ? found->second.get() : nullptr;
-}
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (FindBody(body) != nullptr) {
@@ -667,27 +334,20 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
                             "' already has a Rigidbody; the second one does nothing");
         return;
     }
-    auto record = std::make_unique<BodyRecord>();
-    BodyRecord& raw = *record;
-    raw.id = ++_nextId;
-    raw.rigidbody = &body;
-    raw.object = &object;
+    BodyRecord& raw = _records.Add(body);
     raw.kinematic = body.isKinematic;
     raw.compound = std::make_unique<btCompoundShape>(false);
     const Pose pose = WorldPose(object.GetTransform());
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, raw.compound.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(pose, Vec3(0.0f));
     raw.rigid = std::make_unique<btRigidBody>(info);
-    raw.rigid->setUserPointer(&raw);
-    raw.rigid->setUserIndex(kKindBody);
+    PhysicsRecords::Tag(*raw.rigid, raw);
     // Gravity is set per body (useGravity), never by the world.
     raw.rigid->setFlags(raw.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     raw.lastPose = pose;
     raw.stepPose = pose;
     raw.local = LocalPose(object.GetTransform());
     raw.movedStamp = _stamp;
-    body._physicsId = raw.id;
-    _bodies.emplace(raw.id, std::move(record));
 
     ApplyMode(raw);
     AddToWorld(raw);
@@ -713,7 +373,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     VelocityOf(*record, body._velocity, body._angularVelocity);
     if (record->figure != nullptr) {
-        BreakUp(*record->figure);
+        _figures.BreakUp(*record->figure);
     }
     for (JointRecord* joint : std::vector<JointRecord*>(record->joints)) {
         DropConstraint(*joint);
@@ -729,8 +389,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         Queue(*collider, true);
     }
     SetInBullet(*record, false);
-    body._physicsId = 0;
-    _bodies.erase(record->id);
+    _records.Remove(*record);
     _listsDirty = true;
 }
 
@@ -746,7 +405,7 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
         Vec3 angular;
         VelocityOf(*record, linear, angular);
         if (record->figure != nullptr) {
-            BreakUp(*record->figure);
+            _figures.BreakUp(*record->figure);
         }
         // Bullet keeps bodies in per-kind lists and filter groups: leave and come back.
         SetInBullet(*record, false);
@@ -830,7 +489,7 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
     if (in && !body.inBullet) {
         body.inBullet = true;
         if (!body.kinematic) {
-            _world->addRigidBody(&rigid, kGroupDynamic, kMaskDynamic);
+            _world->addRigidBody(&rigid, PairFilter::kGroupDynamic, PairFilter::kMaskDynamic);
             body.asleep = false;
             return;
         }
@@ -841,16 +500,9 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
         // state and solves joints and contacts against them. It takes up the
         // body's motion where its history leaves it (the last step's pose, a
         // move since then still to come).
-        const bool pending = body.movedAtStep == _steps + 1;
         rigid.setWorldTransform(ToBt(body.lastPose, body.centerOfMass));
-        rigid.setInterpolationWorldTransform(
-            ToBt(pending ? body.stepPose : body.lastPose, body.centerOfMass));
-        Vec3 linear;
-        Vec3 angular;
-        VelocityOf(body, linear, angular);
-        rigid.setLinearVelocity(ToBt(linear));
-        rigid.setAngularVelocity(ToBt(angular));
-        _world->btCollisionWorld::addCollisionObject(&rigid, kGroupFixed, kMaskFixed);
+        CarryMotion(body, rigid);
+        _world->btCollisionWorld::addCollisionObject(&rigid, PairFilter::kGroupFixed, PairFilter::kMaskFixed);
         Rouse(body);
         return;
     }
@@ -860,6 +512,16 @@ void PhysicsWorld::SetInBullet(BodyRecord& body, bool in) {
         _world->removeRigidBody(&rigid);
         body.inBullet = false;
     }
+}
+
+void PhysicsWorld::CarryMotion(const BodyRecord& body, btRigidBody& rigid) const {
+    const bool pending = body.movedAtStep == _steps + 1;
+    rigid.setInterpolationWorldTransform(ToBt(pending ? body.stepPose : body.lastPose, body.centerOfMass));
+    Vec3 linear;
+    Vec3 angular;
+    VelocityOf(body, linear, angular);
+    rigid.setLinearVelocity(ToBt(linear));
+    rigid.setAngularVelocity(ToBt(angular));
 }
 
 void PhysicsWorld::MoveKinematic(BodyRecord& body, const Pose& pose) {
@@ -913,9 +575,9 @@ void PhysicsWorld::MarkDirty(BodyRecord& body) {
 void PhysicsWorld::Rebuild(BodyRecord& body) {
     body.dirty = false;
     if (body.figure != nullptr) {
-        BreakUp(*body.figure);  // its children change; the figure forms again after
+        _figures.BreakUp(*body.figure);  // its children change; the figure forms again after
     }
-    _figuresDirty = true;
+    _figures.MarkDirty();
     float volume = 0.0f;
     Vec3 weighted(0.0f);
     for (const ColliderRecord* collider : body.solids) {
@@ -957,22 +619,11 @@ void PhysicsWorld::Rebuild(BodyRecord& body) {
 
 // ---- Joints -----------------------------------------------------------------
 
-PhysicsWorld::JointRecord* PhysicsWorld::FindJoint(const CharacterJoint& joint) const {
-    auto found = _joints.find(joint._physicsId);
-    return found != _joints.end() && found->second->joint == &joint ? found->second.get() : nullptr;
-}
-
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {
     if (FindJoint(joint) != nullptr) {
         return;
     }
-    auto record = std::make_unique<JointRecord>();
-    JointRecord& raw = *record;
-    raw.id = ++_nextId;
-    raw.joint = &joint;
-    joint._physicsId = raw.id;
-    _joints.emplace(raw.id, std::move(record));
-    QueueJoint(raw);
+    QueueJoint(_records.Add(joint));
 }
 
 void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
@@ -981,8 +632,7 @@ void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
         return;
     }
     DropConstraint(*record);
-    joint._physicsId = 0;
-    _joints.erase(record->id);
+    _records.Remove(*record);
 }
 
 void PhysicsWorld::JointChanged(CharacterJoint& joint) {
@@ -1099,7 +749,7 @@ void PhysicsWorld::UpdateMembership(JointRecord& record) {
         // holds one side breaks up first.
         for (BodyRecord* body : {record.a, record.b}) {
             if (body != nullptr && body->figure != nullptr) {
-                BreakUp(*body->figure);
+                _figures.BreakUp(*body->figure);
             }
         }
         CountWorldJoint(record, 1);
@@ -1118,7 +768,7 @@ void PhysicsWorld::CountWorldJoint(JointRecord& record, int change) {
             body->worldJoints += change;
         }
     }
-    _figuresDirty = true;
+    _figures.MarkDirty();
 }
 
 void PhysicsWorld::UpdateFrames(JointRecord& record) {
@@ -1157,10 +807,9 @@ void PhysicsWorld::Flush() {
         queue.swap(_attachQueue);
         SortUnique(queue);
         for (std::uint64_t id : queue) {
-            auto found = _colliders.find(id);
-            if (found != _colliders.end()) {
-                found->second->queued = false;
-                Attach(*found->second);
+            if (ColliderRecord* record = _records.FindCollider(id)) {
+                record->queued = false;
+                Attach(*record);
             }
         }
     }
@@ -1169,9 +818,9 @@ void PhysicsWorld::Flush() {
         dirty.swap(_dirtyBodies);
         SortUnique(dirty);
         for (std::uint64_t id : dirty) {
-            auto found = _bodies.find(id);
-            if (found != _bodies.end() && found->second->dirty) {
-                Rebuild(*found->second);
+            BodyRecord* body = _records.FindBody(id);
+            if (body != nullptr && body->dirty) {
+                Rebuild(*body);
             }
         }
     }
@@ -1179,7 +828,7 @@ void PhysicsWorld::Flush() {
         // A body came or went: every joint still waiting may build now.
         _retryJoints = false;
         _jointQueue.clear();
-        for (auto& [id, joint] : _joints) {
+        for (auto& [id, joint] : _records.Joints()) {
             joint->queued = false;
             TryBuild(*joint);
         }
@@ -1188,31 +837,30 @@ void PhysicsWorld::Flush() {
         queue.swap(_jointQueue);
         SortUnique(queue);
         for (std::uint64_t id : queue) {
-            auto found = _joints.find(id);
-            if (found != _joints.end()) {
-                found->second->queued = false;
-                TryBuild(*found->second);
+            if (JointRecord* joint = _records.FindJoint(id)) {
+                joint->queued = false;
+                TryBuild(*joint);
             }
         }
     }
     if (_listsDirty) {
         RebuildLists();
     }
-    if (_figuresDirty) {
-        RebuildFigures();
+    if (_figures.Dirty()) {
+        _figures.Regroup(_records);
     }
 }
 
 void PhysicsWorld::RebuildLists() {
     _listsDirty = false;
-    _figuresDirty = true;
+    _figures.MarkDirty();
     _kinematic.clear();
     _dynamic.clear();
     _standalone.clear();
-    for (auto& [id, body] : _bodies) {
+    for (auto& [id, body] : _records.Bodies()) {
         (body->kinematic ? _kinematic : _dynamic).push_back(body.get());
     }
-    for (auto& [id, collider] : _colliders) {
+    for (auto& [id, collider] : _records.Colliders()) {
         if (collider->standalone) {
             _standalone.push_back(collider.get());
         }
@@ -1306,183 +954,6 @@ void PhysicsWorld::Rouse(FigureRecord& figure) {
     }
 }
 
-// ---- Figures ----------------------------------------------------------------
-
-// Kinematic bodies group under their topmost kinematic ancestor body on the
-// same layer, leaving out any that a joint solved by Bullet needs, and any with a trigger or a
-// dynamic body below it: what meets a figure is filtered by the line of the
-// top's object, which is every member's line only when nothing that can
-// meet the figure hangs below the top. Figures whose members stay the same
-// are kept as they are.
-void PhysicsWorld::RebuildFigures() {
-    _figuresDirty = false;
-    std::unordered_map<const Transform*, BodyRecord*> bodyAt;  // looked up only
-    for (auto& [id, body] : _bodies) {
-        bodyAt.emplace(&body->object->GetTransform(), body.get());
-    }
-    std::unordered_map<const BodyRecord*, bool> outsiderBelow;  // looked up only
-    auto markAbove = [&](const Transform& below) {
-        for (const Transform* t = below.Parent(); t != nullptr; t = t->Parent()) {
-            auto found = bodyAt.find(t);
-            if (found != bodyAt.end()) {
-                outsiderBelow[found->second] = true;
-            }
-        }
-    };
-    for (auto& [id, collider] : _colliders) {
-        if (collider->standalone && collider->trigger) {
-            // A trigger on a body's own object is one line with that body as well.
-            if (collider->body != nullptr && collider->body->object == collider->object) {
-                outsiderBelow[collider->body] = true;
-            }
-            markAbove(collider->object->GetTransform());
-        }
-    }
-    for (auto& [id, body] : _bodies) {
-        if (!body->kinematic) {
-            markAbove(body->object->GetTransform());
-        }
-    }
-    auto eligible = [&](const BodyRecord& body) {
-        return body.kinematic && body.worldJoints == 0 && !outsiderBelow.contains(&body);
-    };
-    std::map<std::uint64_t, std::vector<BodyRecord*>> groups;  // by the top's id; members by id
-    for (auto& [id, body] : _bodies) {
-        if (!eligible(*body)) {
-            continue;
-        }
-        BodyRecord* top = body.get();
-        const int layer = body->object->Layer();
-        for (const Transform* t = body->object->GetTransform().Parent(); t != nullptr; t = t->Parent()) {
-            auto found = bodyAt.find(t);
-            // The top's layer stands for the whole figure's in the pair filter.
-            if (found != bodyAt.end() && eligible(*found->second) &&
-                found->second->object->Layer() == layer) {
-                top = found->second;
-            }
-        }
-        groups[top->id].push_back(body.get());
-    }
-    std::vector<FigureRecord*> gone;
-    for (auto& [topId, figure] : _figures) {
-        auto group = groups.find(topId);
-        if (group != groups.end() && group->second == figure->members) {
-            groups.erase(group);
-        } else {
-            gone.push_back(figure.get());
-        }
-    }
-    for (FigureRecord* figure : gone) {
-        BreakUp(*figure);
-    }
-    for (auto& [topId, members] : groups) {
-        if (members.size() >= 2) {
-            Form(std::move(members));
-        }
-    }
-}
-
-void PhysicsWorld::Form(std::vector<BodyRecord*> members) {
-    auto record = std::make_unique<FigureRecord>();
-    FigureRecord& figure = *record;
-    figure.members = std::move(members);
-    figure.top = figure.members.front();
-    for (BodyRecord* body : figure.members) {
-        // The top is the one every other member is under.
-        if (figure.top->object->GetTransform().IsChildOf(body->object->GetTransform())) {
-            figure.top = body;
-        }
-    }
-    figure.compound = std::make_unique<btCompoundShape>(false);
-    BodyRecord& top = *figure.top;
-    const btTransform toTop = top.rigid->getWorldTransform().inverse();
-    for (BodyRecord* body : figure.members) {
-        for (const ColliderRecord* collider : body->solids) {
-            figure.compound->addChildShape(toTop * (body->rigid->getWorldTransform() * collider->inBody),
-                                           collider->btShape.get());
-            figure.children.push_back(collider);
-        }
-    }
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, figure.compound.get(), btVector3(0, 0, 0));
-    info.m_startWorldTransform = top.rigid->getWorldTransform();
-    figure.proxy = std::make_unique<btRigidBody>(info);
-    btRigidBody& proxy = *figure.proxy;
-    proxy.setUserPointer(&figure);
-    proxy.setUserIndex(kKindFigure);
-    proxy.setCollisionFlags((proxy.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                            btCollisionObject::CF_KINEMATIC_OBJECT);
-    // It moves as the top body does; its history carries over.
-    const bool pending = top.movedAtStep == _steps + 1;
-    proxy.setInterpolationWorldTransform(ToBt(pending ? top.stepPose : top.lastPose, top.centerOfMass));
-    Vec3 linear;
-    Vec3 angular;
-    VelocityOf(top, linear, angular);
-    proxy.setLinearVelocity(ToBt(linear));
-    proxy.setAngularVelocity(ToBt(angular));
-    for (BodyRecord* body : figure.members) {
-        SetInBullet(*body, false);
-        body->figure = &figure;
-    }
-    _world->btCollisionWorld::addCollisionObject(&proxy, kGroupFixed, kMaskFixed);
-    figure.asleep = true;
-    Rouse(figure);
-    figure.moved = false;
-    _figures.emplace(top.id, std::move(record));
-}
-
-void PhysicsWorld::BreakUp(FigureRecord& figure) {
-    _world->removeCollisionObject(figure.proxy.get());
-    std::erase(_awakeFigures, &figure);
-    std::erase(_movedFigures, &figure);
-    for (BodyRecord* body : figure.members) {
-        body->figure = nullptr;
-        SetInBullet(*body, true);
-    }
-    _figuresDirty = true;
-    _figures.erase(figure.top->id);
-}
-
-bool PhysicsWorld::MovedAgainst(int node, int topNode) const {
-    int n = node;
-    for (; n >= 0 && n != topNode; n = _tracker.ParentNode(n)) {
-        if (_tracker.OwnChanged(n)) {
-            return true;
-        }
-    }
-    return n != topNode;  // not below the top after all: place it to be sure
-}
-
-// Figures whose limbs moved follow their top body, and their children go
-// where the limbs' own bodies stand.
-void PhysicsWorld::PlaceFigures(bool refreshBoxes) {
-    for (FigureRecord* figure : _movedFigures) {
-        figure->moved = false;
-        const btTransform& topFrame = figure->top->rigid->getWorldTransform();
-        figure->proxy->setWorldTransform(topFrame);
-        // A runner carried along by its root keeps its shape: only limbs that
-        // moved against the top are placed in the compound again.
-        const btTransform toTop = topFrame.inverse();
-        bool reshaped = false;
-        for (size_t i = 0; i < figure->children.size(); ++i) {
-            const ColliderRecord& child = *figure->children[i];
-            if (!MovedAgainst(child.body->node, figure->top->node)) {
-                continue;
-            }
-            figure->compound->updateChildTransform(
-                static_cast<int>(i), toTop * (child.body->rigid->getWorldTransform() * child.inBody), false);
-            reshaped = true;
-        }
-        if (reshaped) {
-            figure->compound->recalculateLocalAabb();
-        }
-        Rouse(*figure);
-        if (refreshBoxes) {
-            _world->updateSingleAabb(figure->proxy.get());
-        }
-    }
-    _movedFigures.clear();
-}
-
 // ---- Frames -----------------------------------------------------------------
 
 void PhysicsWorld::SyncPoses(bool refreshBoxes) {
@@ -1520,10 +991,7 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
                 // In Bullet or not: rays test a figure's limbs where their bodies stand.
                 body.rigid->setWorldTransform(ToBt(pose, body.centerOfMass));
                 if (FigureRecord* figure = body.figure) {
-                    if (!figure->moved) {
-                        figure->moved = true;
-                        _movedFigures.push_back(figure);
-                    }
+                    _figures.NoteMoved(*figure);
                     continue;
                 }
                 Rouse(body);
@@ -1551,10 +1019,10 @@ void PhysicsWorld::SyncPoses(bool refreshBoxes) {
             }
         }
     }
-    if (_figuresDirty) {
-        RebuildFigures();
+    if (_figures.Dirty()) {
+        _figures.Regroup(_records);
     }
-    PlaceFigures(refreshBoxes);
+    _figures.Place(_tracker, refreshBoxes);
 }
 
 void PhysicsWorld::PrepareQueries(std::int64_t frame, bool force) {
@@ -1583,7 +1051,7 @@ void PhysicsWorld::Step(float dt) {
     _world->stepSimulation(dt, 0, dt);
     ++_steps;
     _stepLength = dt;
-    CollectOverlaps();
+    _triggers.Collect(*_dispatcher);
 }
 
 void PhysicsWorld::EndFrame() {
@@ -1653,152 +1121,9 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
-const PhysicsWorld::ColliderRecord* PhysicsWorld::ColliderOf(const btCollisionObject* object,
-                                                             int childIndex) const {
-    if (object->getUserIndex() == kKindCollider) {
-        return static_cast<const ColliderRecord*>(object->getUserPointer());
-    }
-    if (object->getUserIndex() == kKindFigure) {
-        const auto& figure = *static_cast<const FigureRecord*>(object->getUserPointer());
-        return childIndex >= 0 && childIndex < static_cast<int>(figure.children.size())
-                   ? figure.children[static_cast<size_t>(childIndex)]
-                   : nullptr;
-    }
-    if (object->getUserIndex() != kKindBody) {
-        return nullptr;
-    }
-    const auto& body = *static_cast<const BodyRecord*>(object->getUserPointer());
-    if (childIndex >= 0 && childIndex < body.compound->getNumChildShapes()) {
-        return static_cast<const ColliderRecord*>(body.compound->getChildShape(childIndex)->getUserPointer());
-    }
-    return body.solids.empty() ? nullptr : body.solids.front();
-}
-
-void PhysicsWorld::CollectOverlaps() {
-    const int count = _dispatcher->getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* a = manifold->getBody0();
-        const btCollisionObject* b = manifold->getBody1();
-        if (a->hasContactResponse() && b->hasContactResponse()) {
-            continue;  // two solids: a contact, not a trigger
-        }
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > 0.0f) {
-                continue;
-            }
-            const ColliderRecord* first = ColliderOf(a, point.m_index0);
-            const ColliderRecord* second = ColliderOf(b, point.m_index1);
-            if (first != nullptr && second != nullptr && first != second) {
-                _overlaps.emplace_back(std::min(first->id, second->id), std::max(first->id, second->id));
-            }
-            break;
-        }
-    }
-}
-
-void PhysicsWorld::DispatchTriggers() {
-    std::sort(_overlaps.begin(), _overlaps.end());
-    _overlaps.erase(std::unique(_overlaps.begin(), _overlaps.end()), _overlaps.end());
-    std::vector<Pair> fresh;
-    std::set_difference(_overlaps.begin(), _overlaps.end(), _previousOverlaps.begin(),
-                        _previousOverlaps.end(), std::back_inserter(fresh));
-    _previousOverlaps.swap(_overlaps);
-    _overlaps.clear();
-    if (fresh.empty()) {
-        return;
-    }
-    // Handlers may disable, destroy or move anything, so each call starts from
-    // weak references resolved afresh.
-    struct Event {
-        Ref<Collider> first;
-        Ref<Collider> second;
-    };
-    std::vector<Event> events;
-    events.reserve(fresh.size());
-    for (const Pair& pair : fresh) {
-        auto first = _colliders.find(pair.first);
-        auto second = _colliders.find(pair.second);
-        if (first != _colliders.end() && second != _colliders.end()) {
-            events.push_back(Event{first->second->collider, second->second->collider});
-        }
-    }
-    auto notify = [](const Ref<Collider>& self, const Ref<Collider>& other) {
-        Collider* a = self.Get();
-        Collider* b = other.Get();
-        if (a == nullptr || b == nullptr || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) {
-            return;
-        }
-        GameObject& object = a->GetGameObject();
-        DeliverTrigger(object, *b);
-        // A collider on a child of a body reports to the body's object as well.
-        a = self.Get();
-        b = other.Get();
-        if (a == nullptr || b == nullptr) {
-            return;
-        }
-        Rigidbody* body = a->AttachedRigidbody();
-        if (body != nullptr && &body->GetGameObject() != &object) {
-            DeliverTrigger(body->GetGameObject(), *b);
-        }
-    };
-    for (const Event& event : events) {
-        notify(event.first, event.second);
-        notify(event.second, event.first);
-    }
-}
-
-// ---- Queries ----------------------------------------------------------------
-
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           std::uint32_t layerMask, bool hitTriggers, RaycastHit& hit) const {
-    const float length = glm::length(direction);
-    if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance > 0.0f)) {
-        return false;
-    }
-    const Vec3 unit = direction / length;
-    const float reach = std::min(maxDistance, kFarthestRay);
-    RayCollector collector(origin, unit, reach, layerMask, hitTriggers);
-    for (const btDbvt& tree : _broadphase->m_sets) {
-        collector.Walk(tree, _rayStack);
-    }
-    const ColliderRecord* best = collector.Best();
-    if (best == nullptr) {
-        return false;
-    }
-    hit.distance = collector.Distance();
-    hit.point = origin + unit * hit.distance;
-    hit.normal = collector.Normal();
-    hit.collider = best->collider;
-    hit.gameObject = best->object;
-    hit.rigidbody = best->body != nullptr ? best->body->rigidbody : nullptr;
-    hit.bodyObject = best->body != nullptr ? best->body->object : best->object;
-    return true;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                                   bool hitTriggers) const {
-    std::vector<Collider*> result;
-    if (!(radius >= 0.0f)) {
-        return result;
-    }
-    SphereCollector collector(center, radius, layerMask, hitTriggers);
-    _broadphase->aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), collector);
-    auto& found = collector.Found();
-    std::sort(found.begin(), found.end(),
-              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    result.reserve(found.size());
-    for (const ColliderRecord* record : found) {
-        result.push_back(record->collider);
-    }
-    return result;
-}
-
 int PhysicsWorld::ObjectCount() const {
-    int count = static_cast<int>(_bodies.size());
-    for (const auto& [id, collider] : _colliders) {
+    int count = static_cast<int>(_records.Bodies().size());
+    for (const auto& [id, collider] : _records.Colliders()) {
         count += collider->standalone ? 1 : 0;
     }
     return count;

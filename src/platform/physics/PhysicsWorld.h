@@ -1,21 +1,22 @@
 #pragma once
 
-// Private to the physics folder: the only header that names Bullet types.
-// Code elsewhere goes through PhysicsSystem, Physics and the components.
+// Private to the physics folder, as are the other headers that name Bullet
+// types. Code elsewhere goes through PhysicsSystem, Physics and the components.
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
-#include "platform/physics/ColliderShape.h"
+#include "platform/physics/FigureCompounds.h"
+#include "platform/physics/PairFilter.h"
+#include "platform/physics/PhysicsQueries.h"
+#include "platform/physics/PhysicsRecords.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/TransformTracker.h"
+#include "platform/physics/TriggerTracker.h"
 
 namespace platform {
 
@@ -27,8 +28,7 @@ class Rigidbody;
 class Scene;
 class Transform;
 
-// The Bullet world of the active scene and the records that tie each
-// collider, rigid body and joint component to its Bullet objects.
+// The Bullet world of the active scene, and the components' way into it.
 //
 // Components join and leave at any moment (OnEnable, OnDisable). Leaving
 // takes effect at once, so Bullet never holds a pointer into a component or
@@ -38,117 +38,19 @@ class Transform;
 //
 // Everything that shows (the order bodies enter Bullet, the order of trigger
 // calls and overlap results) follows registration ids handed out by this
-// world, never handles or addresses: those depend on what else the process
-// has allocated, and two engines must agree.
+// world (PhysicsRecords), never handles or addresses: those depend on what
+// else the process has allocated, and two engines must agree.
 //
-// Triggers are plain collision objects without contact response. Their
-// overlaps are read from the dispatcher's manifolds after each step, which
-// (unlike ghost objects) also covers two fixed objects: a kinematic figure's
-// trigger entering a fixed finish volume.
-//
-// A rag-doll figure standing or running is many kinematic bodies moved on
-// every frame. Kinematic bodies under one topmost kinematic body (none of
-// them jointed to a dynamic body, and no trigger or dynamic body below the
-// top) are one Bullet object while they stay kinematic: a compound of all
-// their solid colliders, placed where the top body is (FigureRecord), so a
-// crowd of figures is a few hundred broadphase entries and no pairs among
-// its limbs. Their own bodies leave Bullet until the figure breaks up. Rays
-// still test each limb where its own body stands, and triggers and contacts
-// name the limb that touched.
+// Triggers are plain collision objects without contact response
+// (TriggerTracker). Kinematic rag-doll figures are one Bullet object each
+// while they stand or run (FigureCompounds).
 class PhysicsWorld {
 public:
     using Pose = TransformTracker::Pose;
-
-    struct BodyRecord;
-    struct FigureRecord;
-    struct JointRecord;
-
-    struct ColliderRecord {
-        std::uint64_t id = 0;
-        Collider* collider = nullptr;
-        GameObject* object = nullptr;
-        ColliderShape shape;
-        Vec3 center{0.0f};  // scaled, in the object's frame
-        bool trigger = false;
-        BodyRecord* body = nullptr;  // the rigid body it belongs to, if any
-        // A solid collider of a body is a child of the body's compound shape;
-        // every other collider (triggers included) is an object of its own.
-        bool inCompound = false;
-        Pose offset;  // in the compound: pose relative to the body's object
-        btTransform inBody = btTransform::getIdentity();  // ... and to its centre of mass
-        std::unique_ptr<btCollisionShape> btShape;
-        std::unique_ptr<btCollisionObject> standalone;
-        int node = -1;  // in the tracker, while standalone
-        Pose lastPose;  // the pose Bullet has
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-        bool queued = false;
-        bool reshape = true;
-    };
-
-    struct BodyRecord {
-        std::uint64_t id = 0;
-        Rigidbody* rigidbody = nullptr;
-        GameObject* object = nullptr;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btRigidBody> rigid;
-        std::vector<ColliderRecord*> solids;    // by id
-        std::vector<ColliderRecord*> triggers;  // by id
-        std::vector<JointRecord*> joints;
-        Vec3 centerOfMass{0.0f};  // in the object's unscaled frame
-        bool kinematic = false;
-        bool dirty = false;
-        int node = -1;  // in the tracker
-        Pose lastPose;  // kinematic: the object's pose Bullet has (or would)
-        // Kinematic: the poses of the last two steps, for the velocity Bullet
-        // would give it (VelocityOf), in Bullet or not. movedAtStep is the
-        // step that sees (or saw) its latest move; stepPose the pose before
-        // that move, and beforePose the one before that, if the step before
-        // moved it too.
-        Pose stepPose;
-        Pose beforePose;
-        std::uint64_t movedAtStep = 0;
-        bool stepBeforeMoved = false;
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-        bool inBullet = false;           // its own body, rather than its figure's
-        FigureRecord* figure = nullptr;  // while one holds it
-        int worldJoints = 0;             // its joints being solved
-        // Dynamic: the last frame written back, and the object's local pose
-        // as written (a different one means the game moved the object).
-        btTransform written = btTransform::getIdentity();
-        bool hasWritten = false;
-        Pose local;
-        // Continuous pushes, applied on every step of the next physics frame.
-        Vec3 force{0.0f};
-        Vec3 torque{0.0f};
-        Vec3 acceleration{0.0f};
-    };
-
-    struct FigureRecord {
-        BodyRecord* top = nullptr;
-        std::vector<BodyRecord*> members;  // by id, the top among them
-        // The compound's children, in order (a child's limb is its collider's body).
-        std::vector<const ColliderRecord*> children;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btRigidBody> proxy;  // kinematic, where the top body is
-        bool moved = true;                   // its members moved since it was placed
-        std::uint64_t movedStamp = 0;
-        bool asleep = false;
-    };
-
-    struct JointRecord {
-        std::uint64_t id = 0;
-        CharacterJoint* joint = nullptr;
-        BodyRecord* a = nullptr;
-        BodyRecord* b = nullptr;  // null: held to the world
-        std::unique_ptr<btConeTwistConstraint> constraint;
-        bool inWorld = false;
-        btTransform frameA = btTransform::getIdentity();  // in a's object frame
-        btTransform frameB = btTransform::getIdentity();  // in b's object frame, or the world
-        bool queued = false;
-        bool warned = false;
-    };
+    using ColliderRecord = PhysicsRecords::ColliderRecord;
+    using BodyRecord = PhysicsRecords::BodyRecord;
+    using FigureRecord = PhysicsRecords::FigureRecord;
+    using JointRecord = PhysicsRecords::JointRecord;
 
     PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -177,9 +79,9 @@ public:
     // whether Bullet holds the body itself or its figure.
     void VelocityOf(const BodyRecord& body, Vec3& linear, Vec3& angular) const;
 
-    ColliderRecord* FindCollider(const Collider& collider) const;
-    BodyRecord* FindBody(const Rigidbody& body) const;
-    JointRecord* FindJoint(const CharacterJoint& joint) const;
+    ColliderRecord* FindCollider(const Collider& collider) const { return _records.Find(collider); }
+    BodyRecord* FindBody(const Rigidbody& body) const { return _records.Find(body); }
+    JointRecord* FindJoint(const CharacterJoint& joint) const { return _records.Find(joint); }
 
     // Registers the scene's enabled components that woke before this world.
     void AdoptScene(Scene& scene);
@@ -195,7 +97,7 @@ public:
     // until told otherwise. A change applies to everything in the world at
     // once; an object that changes its layer later keeps the pairs already
     // found until they part.
-    bool LayersMeet(int a, int b) const;
+    bool LayersMeet(int a, int b) const { return _filter.Meet(a, b); }
     void SetLayersMeet(int a, int b, bool meet);
 
     // A physics frame: Begin (joins, rebuilds, kinematic and fixed poses),
@@ -204,15 +106,19 @@ public:
     void BeginFrame();
     void Step(float dt);
     void EndFrame();
-    void DispatchTriggers();
+    void DispatchTriggers() { _triggers.Dispatch(_records); }
 
     // Queries see joins and rebuilds at once, and poses as of the first query
     // of each frame (or of a forced sync).
     void PrepareQueries(std::int64_t frame, bool force = false);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                 bool hitTriggers, RaycastHit& hit) const;
+                 bool hitTriggers, RaycastHit& hit) const {
+        return _queries.Raycast(*_broadphase, origin, direction, maxDistance, layerMask, hitTriggers, hit);
+    }
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                         bool hitTriggers) const;
+                                         bool hitTriggers) const {
+        return _queries.OverlapSphere(*_broadphase, center, radius, layerMask, hitTriggers);
+    }
 
     // For tests and tools: the bodies and colliders of their own this world
     // holds, what Bullet holds for them now (figures count once), and the
@@ -222,9 +128,8 @@ public:
     int ConstraintsInWorld() const;
 
 private:
-    class PairFilter;
-    class RayCollector;
-    class SphereCollector;
+    // Takes bodies out of Bullet into figures and back, and wakes them.
+    friend class FigureCompounds;
 
     void CreateBulletWorld();
     void DestroyBulletWorld();
@@ -237,14 +142,10 @@ private:
     void Rouse(FigureRecord& figure);
     void MoveKinematic(BodyRecord& body, const Pose& pose);
     void SetInBullet(BodyRecord& body, bool in);
+    // Gives a kinematic body's history to the Bullet body that stands for it
+    // from now on: the pose it moves from in the next step, and its velocity.
+    void CarryMotion(const BodyRecord& body, btRigidBody& rigid) const;
     void CountWorldJoint(JointRecord& joint, int change);
-    void RebuildFigures();
-    void Form(std::vector<BodyRecord*> members);
-    void BreakUp(FigureRecord& figure);
-    void PlaceFigures(bool refreshBoxes);
-    // Whether the node moved against the top's node at the last tracker update.
-    bool MovedAgainst(int node, int topNode) const;
-    void CollectOverlaps();
 
     void Queue(ColliderRecord& record, bool reshape);
     void Attach(ColliderRecord& record);
@@ -258,21 +159,19 @@ private:
     void DropConstraint(JointRecord& joint);
     void UpdateMembership(JointRecord& joint);
     void UpdateFrames(JointRecord& joint);
-    const ColliderRecord* ColliderOf(const btCollisionObject* object, int childIndex) const;
 
     Vec3 _gravity{0.0f, -9.81f, 0.0f};
-    std::array<std::uint32_t, 32> _layerMeets;  // bit b of entry a: layers a and b meet
+    PairFilter _filter;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
-    std::unique_ptr<PairFilter> _filter;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
 
-    std::uint64_t _nextId = 0;
-    std::map<std::uint64_t, std::unique_ptr<ColliderRecord>> _colliders;
-    std::map<std::uint64_t, std::unique_ptr<BodyRecord>> _bodies;
-    std::map<std::uint64_t, std::unique_ptr<JointRecord>> _joints;
+    PhysicsRecords _records;
+    FigureCompounds _figures{*this};
+    PhysicsQueries _queries;
+    TriggerTracker _triggers;
 
     std::vector<std::uint64_t> _attachQueue;
     std::vector<std::uint64_t> _dirtyBodies;
@@ -296,22 +195,11 @@ private:
     std::vector<ColliderRecord*> _awakeStandalone;
     std::vector<FigureRecord*> _awakeFigures;
 
-    std::map<std::uint64_t, std::unique_ptr<FigureRecord>> _figures;  // by the top body's id
-    bool _figuresDirty = true;
-    std::vector<FigureRecord*> _movedFigures;
-
     // Frames that ran steps are numbered; what moved in the current one stays awake.
     std::uint64_t _stamp = 1;
     std::uint64_t _steps = 0;          // run so far
     float _stepLength = 1.0f / 60.0f;  // of the last one
     std::int64_t _syncedFrame = -1;
-
-    // Scratch for ray walks, kept to spare an allocation a ray.
-    mutable std::vector<std::pair<const btDbvtNode*, float>> _rayStack;
-
-    using Pair = std::pair<std::uint64_t, std::uint64_t>;
-    std::vector<Pair> _overlaps;          // this frame's, gathered over its steps
-    std::vector<Pair> _previousOverlaps;  // sorted
 };
 
 }  // namespace platform

@@ -85,6 +85,7 @@ private:
             Changed();
         }
     }
+    friend class PhysicsRecords;
     friend class PhysicsWorld;
     void Changed();
 
