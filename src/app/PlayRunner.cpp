@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -59,6 +60,34 @@ bool HasDisplay() {
            std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// The mouse event a real mouse would send for a pointer action at `at`
+// (game pixels from the bottom-left), in whole window points (the input
+// backend reads only the position).
+void PushMouseEvent(const platform::Window& window, ScriptPlayer::PointerAction action, platform::Vec2 at) {
+    const platform::Vec2 points = window.WindowSize();
+    const platform::Vec2 pixels = window.Size();
+    const int x = static_cast<int>(std::lround(at.x * points.x / pixels.x));
+    const int y = static_cast<int>(std::lround((pixels.y - at.y) * points.y / pixels.y));
+    SDL_Event event{};
+    if (action == ScriptPlayer::PointerAction::Move) {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(window.SdlWindow());
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        const bool down = action == ScriptPlayer::PointerAction::Down;
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(window.SdlWindow());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
 constexpr const char* kNoWindowAdvice =
     "; play headless with `freezeshot sim --seconds 30 --trace -`, or set SDL_VIDEODRIVER=offscreen to "
     "render without a screen";
@@ -110,24 +139,19 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
                 return std::make_unique<platform::SdlHapticsService>(std::move(local));
             });
         }
+        ScriptPlayer* script = nullptr;
         if (!options.scriptFile.empty()) {
-            engine->AddSystem(std::make_unique<ScriptPlayer>(ScriptPlayer::Load(options.scriptFile),
-                                                             MakeScriptHooks(), options.scriptFile));
+            script = engine->AddSystem(std::make_unique<ScriptPlayer>(ScriptPlayer::Load(options.scriptFile),
+                                                                      MakeScriptHooks(), options.scriptFile));
         }
         auto* assets = engine->GetSystem<platform::Assets>();
         auto* input = engine->GetSystem<platform::Input>();
         platform::SceneRenderer sceneRenderer;
         platform::CanvasRenderer canvasRenderer;
         platform::SdlInputBackend inputBackend;
-
-        StartScene(*engine, options.startScene);
-        engine->GetTrace().Flush();
-
-        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-        Uint64 last = SDL_GetPerformanceCounter();
-        size_t nextShot = 0;
         bool quit = false;
-        while (!quit) {
+        // Everything the window has queued: input, F11, closing.
+        auto handleEvents = [&] {
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {
                 if (event.type == SDL_QUIT) {
@@ -138,6 +162,24 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
                 }
                 inputBackend.Handle(event, *input, window->WindowSize(), window->Size());
             }
+        };
+        if (script != nullptr) {
+            // A scripted mouse goes through the window's own event queue, as a
+            // real one does, and is handled at once so the frame sees it.
+            script->SetMouseFeed([&](ScriptPlayer::PointerAction action, platform::Vec2 at) {
+                PushMouseEvent(*window, action, at);
+                handleEvents();
+            });
+        }
+
+        StartScene(*engine, options.startScene);
+        engine->GetTrace().Flush();
+
+        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+        Uint64 last = SDL_GetPerformanceCounter();
+        size_t nextShot = 0;
+        while (!quit) {
+            handleEvents();
             // The window's size is the screen the game lays out and aims in.
             engine->SetScreenSize(window->Size());
 

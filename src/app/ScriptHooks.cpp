@@ -21,19 +21,29 @@ ScriptHooks MakeScriptHooks() {
         }
         return std::nullopt;
     };
-    // Aiming drags the view as a finger would, through the game's own aim control.
-    hooks.aimStep = [](platform::Engine& engine, const std::string& name) {
+    // Aiming drags the view as a finger or a mouse would, through the game's own aim control.
+    hooks.aimStep = [](platform::Engine& engine, const ScriptEvent& aim) {
+        using AimState = ScriptHooks::AimState;
         platform::Scene& scene = engine.ActiveScene();
-        platform::GameObject* target = scene.Find(name);
+        platform::GameObject* target = scene.Find(aim.name);
         if (target == nullptr) {
-            return ScriptHooks::AimState::NoSuchObject;
+            return ScriptHooks::AimResult{AimState::NoSuchObject, false, std::nullopt};
+        }
+        if (!aim.part.empty()) {
+            platform::Transform* part = target->GetTransform().Find(aim.part);
+            if (part == nullptr) {
+                return ScriptHooks::AimResult{AimState::NoSuchPart, false, std::nullopt};
+            }
+            target = &part->GetGameObject();
         }
         auto* look = scene.FindObjectOfType<game::MouseLook>();
         if (look == nullptr) {
-            return ScriptHooks::AimState::NoAimControl;
+            return ScriptHooks::AimResult{AimState::NoAimControl, false, std::nullopt};
         }
-        return look->AimStepToward(*target) ? ScriptHooks::AimState::OnTarget
-                                            : ScriptHooks::AimState::Turning;
+        const game::MouseLook::AimStep step =
+            look->AimStepToward(*target, aim.device.value_or(platform::PointerKind::Finger));
+        return ScriptHooks::AimResult{step.onTarget ? AimState::OnTarget : AimState::Turning, step.press,
+                                      step.pointerTo};
     };
     return hooks;
 }

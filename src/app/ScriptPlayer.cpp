@@ -85,6 +85,22 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
             }
             return entry[key].get<std::string>();
         };
+        if (entry.contains("device")) {
+            const bool pointerOp = event.op == ScriptEvent::Op::Press || event.op == ScriptEvent::Op::Move ||
+                                   event.op == ScriptEvent::Op::Release || event.op == ScriptEvent::Op::Tap ||
+                                   event.op == ScriptEvent::Op::Aim;
+            const json& device = entry["device"];
+            if (!pointerOp) {
+                throw ScriptError(where + op + " takes no \"device\"");
+            }
+            if (device == "finger") {
+                event.device = platform::PointerKind::Finger;
+            } else if (device == "mouse") {
+                event.device = platform::PointerKind::Mouse;
+            } else {
+                throw ScriptError(where + "\"device\" must be \"finger\" or \"mouse\"");
+            }
+        }
         switch (event.op) {
             case ScriptEvent::Op::Press:
             case ScriptEvent::Op::Move:
@@ -102,6 +118,9 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
                 break;
             case ScriptEvent::Op::Aim:
                 event.name = needString("target");
+                if (entry.contains("part")) {
+                    event.part = needString("part");
+                }
                 break;
             case ScriptEvent::Op::Key:
                 event.name = needString("key");
@@ -140,7 +159,7 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
         return;
     }
     if (_releaseNext) {
-        input->PointerUp();
+        Feed(engine, PointerAction::Up, input->FedPointerPosition(), _tapDevice);
         _releaseNext = false;
         return;  // the next event waits a frame, so a tap is always a whole press and release
     }
@@ -148,7 +167,12 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
         if (!_hooks.aimStep) {
             Fail(*_aiming, "aim is not available in this scene");
         }
-        switch (_hooks.aimStep(engine, _aiming->name)) {
+        const ScriptHooks::AimResult step = _hooks.aimStep(engine, *_aiming);
+        if (step.pointerTo) {
+            Feed(engine, step.press ? PointerAction::Down : PointerAction::Move, *step.pointerTo,
+                 _aiming->device.value_or(platform::PointerKind::Finger));
+        }
+        switch (step.state) {
             case ScriptHooks::AimState::Turning:
                 if (engine.GetTime().GameTime() - _aimStarted > kAimTimeout) {
                     Fail(*_aiming, "could not bring the view onto '" + _aiming->name + "' within 10 seconds");
@@ -156,6 +180,8 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
                 return;
             case ScriptHooks::AimState::NoSuchObject:
                 Fail(*_aiming, "no object named '" + _aiming->name + "' to aim at");
+            case ScriptHooks::AimState::NoSuchPart:
+                Fail(*_aiming, "'" + _aiming->name + "' has no part '" + _aiming->part + "'");
             case ScriptHooks::AimState::NoAimControl:
                 Fail(*_aiming, "this scene has no aim control to aim with");
             case ScriptHooks::AimState::OnTarget:
@@ -172,18 +198,44 @@ void ScriptPlayer::BeginFrame(platform::Engine& engine) {
     }
 }
 
+void ScriptPlayer::Feed(platform::Engine& engine, PointerAction action, Vec2 point,
+                        platform::PointerKind kind) {
+    auto& input = *engine.GetSystem<platform::Input>();
+    if (kind == platform::PointerKind::Mouse) {
+        point = glm::floor(point + 0.5f);  // a mouse lands on whole pixels
+        if (_mouseFeed) {
+            _mouseFeed(action, point);
+            return;
+        }
+    }
+    switch (action) {
+        case PointerAction::Down:
+            input.PointerDown(point, kind);
+            break;
+        case PointerAction::Move:
+            input.PointerMove(point);
+            break;
+        case PointerAction::Up:
+            input.PointerUp();
+            break;
+    }
+}
+
 void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
     auto& input = *engine.GetSystem<platform::Input>();
     const Vec2 screen = engine.ScreenSize();
+    const platform::PointerKind device = event.device.value_or(platform::PointerKind::Finger);
     switch (event.op) {
         case ScriptEvent::Op::Press:
-            input.PointerDown(event.point * screen);
+            Feed(engine, PointerAction::Down, event.point * screen, device);
             break;
         case ScriptEvent::Op::Move:
-            input.PointerMove(event.point * screen);
+            Feed(engine, PointerAction::Move, event.point * screen,
+                 event.device.value_or(input.FedPointerKind()));
             break;
         case ScriptEvent::Op::Release:
-            input.PointerUp();
+            Feed(engine, PointerAction::Up, input.FedPointerPosition(),
+                 event.device.value_or(input.FedPointerKind()));
             break;
         case ScriptEvent::Op::Key:
             if (event.down) {
@@ -198,13 +250,14 @@ void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
             if (!centre) {
                 Fail(event, "no active widget named '" + event.name + "'");
             }
-            input.PointerDown(*centre);
+            Feed(engine, PointerAction::Down, *centre, device);
+            _tapDevice = device;
             _releaseNext = true;
             break;
         }
         case ScriptEvent::Op::Aim:
             if (!input.PointerIsDown()) {
-                input.PointerDown(screen * 0.5f);
+                Feed(engine, PointerAction::Down, screen * 0.5f, device);
             }
             _aiming = event;
             _aimStarted = engine.GetTime().GameTime();

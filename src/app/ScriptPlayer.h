@@ -10,6 +10,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
 
 namespace app {
 
@@ -27,17 +28,27 @@ struct ScriptEvent {
     std::int64_t frame = -1;     // "f": frame number (the first frame is 1)
     platform::Vec2 point{0.5f};  // press, move: fractions of the screen from the bottom-left
     std::string name;            // tap: widget; key: key name; aim: object
+    std::string part;            // aim: a path below the object ("Hips/Spine/Head"), or empty
     bool down = true;            // key
-    int line = 0;                // for messages
+    // Pointer ops: a finger (the default) or a mouse, which moves by whole
+    // pixels. A release without one lifts whatever is down.
+    std::optional<platform::PointerKind> device;
+    int line = 0;  // for messages
 };
 
 // What the script needs from the game side, given by the runtime.
 struct ScriptHooks {
     // Screen point (pixels) of the centre of the named active widget.
     std::function<std::optional<platform::Vec2>(platform::Engine&, const std::string& widget)> widgetCentre;
-    enum class AimState { Turning, OnTarget, NoSuchObject, NoAimControl };
-    // One frame of aiming: drag the pointer a bounded step toward the object.
-    std::function<AimState(platform::Engine&, const std::string& object)> aimStep;
+    enum class AimState { Turning, OnTarget, NoSuchObject, NoSuchPart, NoAimControl };
+    struct AimResult {
+        AimState state = AimState::Turning;
+        bool press = false;                       // put the pointer down at pointerTo
+        std::optional<platform::Vec2> pointerTo;  // screen pixels
+    };
+    // One frame of aiming at the event's object: where the pointer goes next,
+    // a bounded step toward it; the player feeds it.
+    std::function<AimResult(platform::Engine&, const ScriptEvent& aim)> aimStep;
 };
 
 // Plays timed input into the engine's Input, before the frame's snapshot.
@@ -55,7 +66,17 @@ public:
     void BeginFrame(platform::Engine& engine) override;
     bool Finished() const { return _next >= _events.size() && !_aiming && !_releaseNext; }
 
+    enum class PointerAction { Down, Move, Up };
+    // Where a scripted mouse's events go (screen pixels, whole ones): by
+    // default straight into Input; a window hands them to its own event
+    // queue, so they take the path a real mouse's do. The feed must have
+    // reached Input when it returns.
+    using MouseFeed = std::function<void(PointerAction, platform::Vec2)>;
+    void SetMouseFeed(MouseFeed feed) { _mouseFeed = std::move(feed); }
+
 private:
+    void Feed(platform::Engine& engine, PointerAction action, platform::Vec2 point,
+              platform::PointerKind kind);
     bool Due(const ScriptEvent& event, platform::Engine& engine) const;
     void Apply(const ScriptEvent& event, platform::Engine& engine);
     [[noreturn]] void Fail(const ScriptEvent& event, const std::string& problem) const;
@@ -65,8 +86,10 @@ private:
     std::string _fileName;
     size_t _next = 0;
     bool _releaseNext = false;  // a tap lifts its finger one frame after the press
+    platform::PointerKind _tapDevice = platform::PointerKind::Finger;
     std::optional<ScriptEvent> _aiming;
     double _aimStarted = 0.0;
+    MouseFeed _mouseFeed;
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PrefsStore.h"
+#include "weapons/MouseLook.h"
 
 namespace app {
 
@@ -27,6 +28,11 @@ nlohmann::ordered_json MakeSummary(platform::Engine& engine) {
             contestants += npc ? 1 : 0;
         }
         summary["playerList"] = contestants;
+    }
+    if (const auto* look = engine.ActiveScene().FindObjectOfType<game::MouseLook>()) {
+        // Rounded so that a sum of float steps prints the same on every build.
+        auto degrees = [](float value) { return std::round(static_cast<double>(value) * 1e4) / 1e4; };
+        summary["view"] = {{"yaw", degrees(look->ViewYaw())}, {"pitch", degrees(look->ViewPitch())}};
     }
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& entry : engine.GetPrefs().List()) {

@@ -62,6 +62,7 @@ float Elevation(const platform::Vec3& direction, const platform::Vec3& up) {
 void MouseLook::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("mouseSensitivity", mouseSensitivity);
     fields.Field("playerBody", playerBody);
+    fields.Field("mouseAimScale", mouseAimScale);
     fields.Field("aimStepMaxDegrees", aimStepMaxDegrees);
     fields.Field("_sensitivity", _sensitivity);
     fields.Field("_verticalLookRotation", _verticalLookRotation);
@@ -96,6 +97,10 @@ platform::Input* MouseLook::GetInput() const {
     return GetEngine().GetSystem<platform::Input>();
 }
 
+float MouseLook::DegreesPerPixel(platform::PointerKind kind) const {
+    return mouseSensitivity * kDragSeconds * (kind == platform::PointerKind::Mouse ? mouseAimScale : 1.0f);
+}
+
 void MouseLook::Update() {
     if (!InPlay()) {
         return;
@@ -122,11 +127,16 @@ void MouseLook::GetUserInputAndUpdate() {
     if (!_fingerAtTheEdgeX && !_fingerAtTheEdgeY && touch.phase != platform::TouchPhase::Moved) {
         return;
     }
-    const float dt = GetTime().DeltaTime();
+    // A drag's pixels turn by a fixed angle each; an edge zone's speed is per
+    // second of frame time.
+    const float perPixel = DegreesPerPixel(touch.kind);
+    const float edgeSeconds = GetTime().DeltaTime() / kDragSeconds;
+    const float yaw = h * perPixel * (_fingerAtTheEdgeX ? edgeSeconds : 1.0f);
+    const float rise = v * perPixel * (_fingerAtTheEdgeY ? edgeSeconds : 1.0f);
     if (platform::GameObject* self = _thisTransform.Get()) {
-        self->GetTransform().RotateAboutUp(h * mouseSensitivity * dt);
+        self->GetTransform().RotateAboutUp(yaw);
     }
-    _verticalLookRotation -= v * mouseSensitivity * dt;
+    _verticalLookRotation -= rise;
     _verticalLookRotation = std::clamp(_verticalLookRotation, -kVerticalLimit, kVerticalLimit);
     if (platform::GameObject* body = playerBody.Get()) {
         body->GetTransform().SetLocalEulerAngles({-_verticalLookRotation, 0.0f, 0.0f});
@@ -230,59 +240,91 @@ bool MouseLook::AimRayHits(platform::GameObject& target) const {
     return hit.gameObject->GetTransform().IsChildOf(target.GetTransform());
 }
 
-bool MouseLook::AimStepToward(platform::GameObject& target) {
-    if (AimRayHits(target)) {
-        return true;
-    }
-    platform::Input* input = GetInput();
-    if (input == nullptr) {
-        return false;
+MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platform::PointerKind kind) const {
+    AimStep step;
+    step.onTarget = AimRayHits(target);
+    const platform::Input* input = GetInput();
+    if (step.onTarget || input == nullptr) {
+        return step;
     }
     if (!input->PointerIsDown()) {
-        input->PointerDown(platform::Vec2(_screenWidth, _screenHeight) * 0.5f);
-        return false;
+        step.press = true;
+        step.pointerTo = platform::Vec2(_screenWidth, _screenHeight) * 0.5f;
+        if (kind == platform::PointerKind::Mouse) {
+            step.pointerTo = glm::floor(*step.pointerTo);
+        }
+        return step;
     }
     // A finger moved while drags are ignored would only drift toward the
     // edge zones; a player waits for the kick to settle.
     if (!InPlay() || _shaking) {
-        return false;
+        return step;
     }
     platform::Camera* camera = platform::Camera::Main(GetScene());
     if (camera == nullptr) {
-        return false;
+        return step;
     }
     const platform::Ray ray = camera->ViewportPointToRay({0.5f, 0.5f});
     const platform::Vec3 toTarget = AimPoint(target) - ray.origin;
     if (glm::length(toTarget) < 1e-6f) {
-        return false;
+        return step;
     }
     const platform::Vec3 up = GetTransform().Up();
     float yaw = SignedAngleAbout(ray.direction, toTarget, up);
     float rise = Elevation(toTarget, up) - Elevation(ray.direction, up);
-    const float step = std::hypot(yaw, rise);
-    if (step > aimStepMaxDegrees && step > 0.0f) {
-        yaw *= aimStepMaxDegrees / step;
-        rise *= aimStepMaxDegrees / step;
+    const float turn = std::hypot(yaw, rise);
+    if (turn > aimStepMaxDegrees && turn > 0.0f) {
+        yaw *= aimStepMaxDegrees / turn;
+        rise *= aimStepMaxDegrees / turn;
     }
-    // The input step turns h * sensitivity * dt degrees right and lowers the
-    // vertical angle by v * sensitivity * dt (a drag up looks down).
-    float dt = GetTime().DeltaTime();
-    if (dt <= 0.0f) {
-        dt = 1.0f / 60.0f;
+    // The input step turns h * perPixel degrees right and lowers the
+    // vertical angle by v * perPixel (a drag up looks down).
+    const float perPixel = DegreesPerPixel(kind);
+    if (perPixel <= 0.0f) {
+        return step;
     }
-    const float degreesPerPixel = mouseSensitivity * dt;
-    if (degreesPerPixel <= 0.0f) {
-        return false;
+    platform::Vec2 delta(yaw / perPixel, -rise / perPixel);
+    platform::Vec2 low(_screenWidth / 11.0f + 1.0f, _screenHeight / 10.0f + 1.0f);
+    platform::Vec2 high(_screenWidth - _screenWidth / 11.0f - 1.0f, _screenHeight);
+    if (kind == platform::PointerKind::Mouse) {
+        // A mouse moves by whole counts: nearly there, it moves by one.
+        delta = glm::round(delta);
+        if (delta == platform::Vec2(0.0f)) {
+            const bool across = std::abs(yaw) >= std::abs(rise);
+            delta = across ? platform::Vec2(yaw > 0.0f ? 1.0f : -1.0f, 0.0f)
+                           : platform::Vec2(0.0f, rise > 0.0f ? -1.0f : 1.0f);
+        }
+        low = glm::ceil(low);
+        high = glm::floor(high);
     }
-    const platform::Vec2 delta(yaw / degreesPerPixel, -rise / degreesPerPixel);
     // Stay out of the edge zones, where the view turns on its own.
-    const float edgeX = _screenWidth / 11.0f;
-    const float bottom = _screenHeight / 10.0f;
-    platform::Vec2 next = input->FedPointerPosition() + delta;
-    next.x = std::clamp(next.x, edgeX + 1.0f, _screenWidth - edgeX - 1.0f);
-    next.y = std::clamp(next.y, bottom + 1.0f, _screenHeight);
-    input->PointerMove(next);
-    return false;
+    step.pointerTo = glm::clamp(input->FedPointerPosition() + delta, low, high);
+    return step;
+}
+
+void MouseLook::AimStep::FeedTo(platform::Input& input, platform::PointerKind kind) const {
+    if (!pointerTo) {
+        return;
+    }
+    if (press) {
+        input.PointerDown(*pointerTo, kind);
+    } else {
+        input.PointerMove(*pointerTo);
+    }
+}
+
+float MouseLook::ViewYaw() const {
+    const platform::Camera* camera = platform::Camera::Main(GetScene());
+    const platform::Vec3 forward =
+        camera != nullptr ? camera->GetTransform().Forward() : GetTransform().Forward();
+    return glm::degrees(std::atan2(-forward.x, -forward.z));
+}
+
+float MouseLook::ViewPitch() const {
+    const platform::Camera* camera = platform::Camera::Main(GetScene());
+    const platform::Vec3 forward =
+        camera != nullptr ? camera->GetTransform().Forward() : GetTransform().Forward();
+    return Elevation(forward, platform::Vec3(0.0f, 1.0f, 0.0f));
 }
 
 }  // namespace game

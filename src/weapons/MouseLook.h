@@ -1,13 +1,15 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/input/Input.h"
 
 namespace platform {
 class GameObject;
-class Input;
 }  // namespace platform
 
 namespace game {
@@ -20,6 +22,15 @@ class UIManager;
 // on `playerBody`. A finger resting near the left, right or bottom edge keeps
 // turning the view (and shows a direction cue). The drag sensitivity is
 // halved while a gun is scoped (always from the base value, never compounded).
+//
+// A drag turns the view by mouseSensitivity / 60 degrees per pixel, whatever
+// the frame rate: the pixels a drag reports are already one frame's
+// movement, so scaling them by the frame time as well would turn the view
+// twice as far at 60 fps as at 120. (That is the turn a frame time of 1/60 s
+// gave, so at the rate the game asks for nothing changes.) An edge zone is a
+// rate per second and keeps the frame time. A mouse moves in counts that
+// cover many more pixels than a finger for the same aim, so its movement
+// (edge zones included) is scaled down by mouseAimScale.
 // After each shot the recoil kick runs and drags are ignored for one second;
 // LookAtTheBoss turns the view toward the boss for one second.
 //
@@ -33,6 +44,8 @@ public:
     static constexpr float kBossTurnSpeed = 40.0f;
     // The pixel movement an edge zone stands for, every frame.
     static constexpr float kEdgeSpeed = 7.5f;
+    // The frame time one pixel of drag is turned with, at any frame rate.
+    static constexpr float kDragSeconds = 1.0f / 60.0f;
 
     void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;
@@ -52,19 +65,32 @@ public:
     // Turns toward `bossPos` for one second at kBossTurnSpeed; drags go on.
     void LookAtTheBoss(const platform::Vec3& bossPos);
 
-    // For scripted play (the headless player's "aim"): acts as a finger on
-    // the engine's Input. Call it once per frame before the input snapshot
-    // (between frames, or from a system's BeginFrame ordered before Input's). If no
-    // pointer is down it puts one down at the centre of the screen; otherwise
-    // it moves the pointer by at most aimStepMaxDegrees' worth of drag toward
-    // the target's aim point (its first solid collider, else its position),
-    // converted to pixels with the sensitivity and frame time in force, and
-    // kept out of the edge zones. The next frame's input step then
-    // turns the view, so the game's limits, sensitivity and recoil lock
-    // apply. The finger is not moved while the view ignores drags (recoil,
-    // not in Play). Answers whether the aim ray through the centre of the
-    // main camera's view hits the target or one of its children now.
-    bool AimStepToward(platform::GameObject& target);
+    // One step of scripted aiming (the script player's "aim"), as a finger
+    // or a mouse of `kind` would make it: where the pointer should go next.
+    // It reads the engine's Input but feeds nothing; the caller feeds the
+    // step before the next input snapshot, so the next input step turns the
+    // view and the game's limits, sensitivity and recoil lock apply.
+    struct AimStep {
+        bool onTarget = false;  // the aim ray through the centre of the view hits it now
+        bool press = false;     // no pointer is down: put one down at pointerTo
+        std::optional<platform::Vec2> pointerTo;
+        // Feeds the step straight into Input, as a pointer of `kind`.
+        void FeedTo(platform::Input& input, platform::PointerKind kind) const;
+    };
+    // With no pointer down, a press at the centre of the screen. Otherwise a
+    // move of at most aimStepMaxDegrees' worth of drag toward the target's
+    // aim point (its first solid collider, else its position), converted to
+    // pixels with the sensitivity in force and kept out of the edge zones; a
+    // mouse moves in whole counts, at least one. No move while the view
+    // ignores drags (recoil, not in Play). On target when the aim ray hits
+    // the target or one of its children.
+    AimStep AimStepToward(platform::GameObject& target, platform::PointerKind kind) const;
+
+    // The main camera's heading in degrees (0 looking down -z, the course
+    // from the tower; positive as a turn about up is) and elevation
+    // (degrees, positive up): what a tool checks aiming by.
+    float ViewYaw() const;
+    float ViewPitch() const;
 
     float Sensitivity() const { return _sensitivity; }
     float VerticalLookRotation() const { return _verticalLookRotation; }
@@ -73,8 +99,13 @@ public:
     bool FingerAtTheEdgeX() const { return _fingerAtTheEdgeX; }
     bool FingerAtTheEdgeY() const { return _fingerAtTheEdgeY; }
 
-    // Degrees of turn per pixel of finger movement per second of frame time.
+    // Degrees of turn per pixel of finger movement, times kDragSeconds.
     float mouseSensitivity = 100.0f;
+    // A mouse count's share of a finger's pixel: one count turns the view
+    // mouseSensitivity x kDragSeconds x mouseAimScale degrees (0.05 unscoped,
+    // 0.025 scoped, under two screen pixels at 1280x720 through the
+    // narrowest scope a map starts with).
+    float mouseAimScale = 0.03f;
     platform::Ref<platform::GameObject> playerBody;
     // AimStepToward's bound on the view turn asked for in one step, degrees.
     float aimStepMaxDegrees = 6.0f;
@@ -82,6 +113,7 @@ public:
 private:
     bool InPlay() const;
     platform::Input* GetInput() const;
+    float DegreesPerPixel(platform::PointerKind kind) const;
     void GetUserInputAndUpdate();
     float EdgeCheckPointerX(float x, float dx, float speed);
     float EdgeCheckPointerY(float y, float dy, float speed);

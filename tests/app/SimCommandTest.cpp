@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/RunProgram.h"
@@ -106,6 +107,37 @@ TEST_F(SimCommandTest, WithoutPrefsARunKeepsProgressInMemoryAndReadsTheDateItIsG
         << plain.out;
     EXPECT_NE(dated.out.find("\"firstPlayDate\": \"Thursday, 29 February 2024\""), std::string::npos)
         << dated.out;
+}
+
+TEST_F(SimCommandTest, TheSameDragTurnsTheViewAsFarAtAnyFrameRate) {
+    // Once the level is in Play: press, then drag right and down in steps
+    // (a drag down looks up), holding on (a release would fire).
+    std::string text =
+        "{\"t\": 1, \"op\": \"tap\", \"widget\": \"StartBtn\"}\n"
+        "{\"t\": 8, \"op\": \"press\", \"x\": 0.5, \"y\": 0.5}\n";
+    for (int i = 1; i <= 10; ++i) {
+        text += "{\"t\": " + std::to_string(9.0 + 0.1 * i) +
+                ", \"op\": \"move\", \"x\": " + std::to_string(0.5 + 0.01 * i) +
+                ", \"y\": " + std::to_string(0.5 - 0.005 * i) + "}\n";
+    }
+    const auto still = dir.Write("still.jsonl", text.substr(0, text.find("{\"t\": 9.1")));
+    const auto drag = dir.Write("drag.jsonl", text);
+    auto view = [&](const std::filesystem::path& script, const char* dt) {
+        const auto result = Sim({"--seconds", "11", "--dt", dt, "--start-scene", "1", "--script",
+                                 script.string(), "--prefs", ":memory:", "--summary", "-"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const auto summary = nlohmann::json::parse(result.out);
+        EXPECT_EQ(summary["state"], "Play") << dt;
+        return std::pair(summary["view"]["yaw"].get<double>(), summary["view"]["pitch"].get<double>());
+    };
+    const auto [yaw0, pitch0] = view(still, "0.0166666667");
+    for (const char* dt : {"0.0333333333", "0.0166666667", "0.0083333333", "0.0041666667"}) {
+        SCOPED_TRACE(dt);
+        const auto [yaw, pitch] = view(drag, dt);
+        // 128 px right and 36 px down at 100 / 60 degrees a pixel, halved by the raised scope.
+        EXPECT_NEAR(yaw - yaw0, 128.0 * 100.0 / 60.0 * 0.5, 0.01);
+        EXPECT_NEAR(pitch - pitch0, 36.0 * 100.0 / 60.0 * 0.5, 0.01);
+    }
 }
 
 TEST_F(SimCommandTest, TheSummaryGivesFramesTimeSceneAndEveryPrefsKey) {

@@ -63,9 +63,12 @@ TEST_F(SdlInputBackendTest, TheMouseIsThePrimaryPointerFromTheBottomLeftInDrawab
     EXPECT_EQ(input.MousePosition(), Vec2(20, 60));
     ASSERT_EQ(input.TouchCount(), 1);
 
+    EXPECT_EQ(input.GetTouch(0).kind, platform::PointerKind::Mouse);
+
     Feed(Mouse(SDL_MOUSEMOTION, 15, 20));
     Frame();
     EXPECT_EQ(input.GetTouch(0).deltaPosition, Vec2(10, 0));
+    EXPECT_EQ(input.GetTouch(0).kind, platform::PointerKind::Mouse);
 
     Feed(Mouse(SDL_MOUSEBUTTONUP, 15, 20));
     Frame();
@@ -79,6 +82,7 @@ TEST_F(SdlInputBackendTest, AFingerDrivesThePointerAndItsMouseEchoIsIgnored) {
     Frame();
     EXPECT_TRUE(input.GetMouseButtonDown(0));
     EXPECT_EQ(input.MousePosition(), Vec2(100, 75));
+    EXPECT_EQ(input.GetTouch(0).kind, platform::PointerKind::Finger);
 
     // A second finger neither moves nor lifts the pointer.
     Feed(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));

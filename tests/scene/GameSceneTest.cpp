@@ -221,7 +221,9 @@ TEST(GameScene, ShootingARunnerThatKeptTheRulesEndsInTheFailSceneFromTheTower) {
     bool onTarget = false;
     bool scoped = false;  // the held press brought the scope up
     for (int frame = 0; frame < 120 && !onTarget; ++frame) {
-        onTarget = look->AimStepToward(target);
+        const auto step = look->AimStepToward(target, platform::PointerKind::Finger);
+        step.FeedTo(*run.engine->GetSystem<platform::Input>(), platform::PointerKind::Finger);
+        onTarget = step.onTarget;
         if (!onTarget) {
             run.Frames(1);
             scoped = scoped || (Shown(run, "ScopeOverlay") && !Shown(run, "WeaponCamera"));

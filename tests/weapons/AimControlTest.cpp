@@ -37,6 +37,12 @@ struct AimWorld : WeaponsWorld {
         AddMouseLook(100.0f);
         Begin();
     }
+    // One step of scripted aim, fed as the script player feeds it.
+    bool AimStep(platform::GameObject& target, platform::PointerKind kind = platform::PointerKind::Finger) {
+        const game::MouseLook::AimStep step = look->AimStepToward(target, kind);
+        step.FeedTo(*input, kind);
+        return step.onTarget;
+    }
 };
 
 TEST(AimControl, AFingerRestingInAnEdgeZoneTurnsTheViewEveryFrameAndHoldsItsCue) {
@@ -107,11 +113,12 @@ TEST(AimControl, DragsTurnBySensitivityAndTheVerticalAngleStopsAtFifty) {
         float yaw;
         float vertical;
     };
-    // 8 px a frame at 100 is 12.5 degrees a frame; scoped, half of it.
+    // 6 px at 100 is 10 degrees, at any frame rate (these frames are 1/64 s);
+    // scoped, half of it.
     const std::vector<Case> cases{
-        {"right", false, {8.0f, 0.0f}, 3, 37.5f, 0.0f},
-        {"left, scoped", true, {-8.0f, 0.0f}, 3, -18.75f, 0.0f},
-        {"up looks down", false, {0.0f, 8.0f}, 2, 0.0f, -25.0f},
+        {"right", false, {6.0f, 0.0f}, 3, 30.0f, 0.0f},
+        {"left, scoped", true, {-6.0f, 0.0f}, 3, -15.0f, 0.0f},
+        {"up looks down", false, {0.0f, 6.0f}, 2, 0.0f, -20.0f},
         {"far up stops at -50", false, {0.0f, 8.0f}, 10, 0.0f, -50.0f},
         {"far down stops at 50", false, {0.0f, -8.0f}, 10, 0.0f, 50.0f},
     };
@@ -135,6 +142,66 @@ TEST(AimControl, DragsTurnBySensitivityAndTheVerticalAngleStopsAtFifty) {
         // Holding still afterwards turns nothing.
         w.Step(3);
         EXPECT_NEAR(Yaw(*w.player), c.yaw, 1e-3f);
+    }
+}
+
+TEST(AimControl, AMouseTurnsByItsOwnShareOfAFingersPixelInDragsAndEdgeZones) {
+    struct Case {
+        const char* label;
+        platform::Vec2 press;
+        platform::Vec2 move;  // the next frame's position
+        int frames;           // after the move
+        float yaw;
+    };
+    // 20 counts at 100 x 1/60 x 0.03 is 1 degree; an edge zone turns
+    // 7.5 x 100 x 0.03 degrees a second.
+    const float edge = 7.5f * 100.0f * 0.03f / 64.0f;
+    const std::vector<Case> cases{
+        {"drag right", {640.0f, 360.0f}, {660.0f, 360.0f}, 0, 1.0f},
+        {"drag left, then still", {640.0f, 360.0f}, {600.0f, 360.0f}, 5, -2.0f},
+        {"resting in the right zone", {1270.0f, 360.0f}, {1270.0f, 360.0f}, 9, 11.0f * edge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AimWorld w;
+        w.input->PointerDown(c.press, platform::PointerKind::Mouse);
+        w.Step();
+        w.input->PointerMove(c.move);
+        w.Step(1 + c.frames);
+        EXPECT_NEAR(Yaw(*w.player), c.yaw, 1e-4f);
+    }
+}
+
+TEST(AimControl, ScopedAMouseSettlesOnAFarHeadInWholeCountsWhereAFingersScaleJumpsPast) {
+    // A head 0.12 m across the middle at the far end of a course: a fifth
+    // of a degree wide from the tower.
+    struct Case {
+        const char* label;
+        float mouseAimScale;
+        bool settles;
+    };
+    for (const Case& c :
+         {Case{"the mouse's own scale", 0.03f, true}, Case{"a finger's scale", 1.0f, false}}) {
+        SCOPED_TRACE(c.label);
+        AimWorld w;
+        w.look->mouseAimScale = c.mouseAimScale;
+        w.look->ChangeToScopeSensitivity();
+        const float yaw = glm::radians(7.3f);
+        const float rise = glm::radians(-3.1f);
+        platform::GameObject* head = w.scene.CreateObject("Head");
+        head->GetTransform().SetPosition(69.0f * platform::Vec3(std::cos(rise) * std::sin(yaw),
+                                                                std::sin(rise),
+                                                                std::cos(rise) * std::cos(yaw)));
+        head->AddComponent<platform::SphereCollider>()->SetRadius(0.12f);
+        int frames = 0;
+        bool hit = false;
+        while (!(hit = w.AimStep(*head, platform::PointerKind::Mouse)) && frames < 600) {
+            const platform::Vec2 at = w.input->FedPointerPosition();
+            ASSERT_EQ(at, glm::floor(at)) << "a mouse moved by part of a count";
+            w.Step();
+            ++frames;
+        }
+        EXPECT_EQ(hit, c.settles) << frames << " frames";
     }
 }
 
@@ -269,7 +336,7 @@ TEST(AimControl, ScriptedAimDragsTheViewOntoTheTargetLikeAFinger) {
 
         int frames = 0;
         bool hit = false;
-        while (!(hit = w.look->AimStepToward(*root)) && frames < 300) {
+        while (!(hit = w.AimStep(*root)) && frames < 300) {
             w.Step();
             ++frames;
         }
@@ -293,16 +360,16 @@ TEST(AimControl, ScriptedAimPutsAFingerDownFirstAndWaitsOutAKick) {
     AimWorld w;
     platform::GameObject* target = w.BoxAhead("Target", 20.0f);
     target->GetTransform().SetPosition({20.0f, 0.0f, 0.0f});
-    EXPECT_FALSE(w.look->AimStepToward(*target));
+    EXPECT_FALSE(w.AimStep(*target));
     ASSERT_TRUE(w.input->PointerIsDown());
     EXPECT_EQ(w.input->FedPointerPosition(), platform::Vec2(640.0f, 360.0f));
     w.Step();
 
     w.look->ShakeCamera({-1.0f, 0.0f, 0.0f}, 0.0625f);
-    EXPECT_FALSE(w.look->AimStepToward(*target));
+    EXPECT_FALSE(w.AimStep(*target));
     EXPECT_EQ(w.input->FedPointerPosition(), platform::Vec2(640.0f, 360.0f));
     w.Step(70);
-    EXPECT_FALSE(w.look->AimStepToward(*target));
+    EXPECT_FALSE(w.AimStep(*target));
     EXPECT_GT(w.input->FedPointerPosition().x, 640.0f);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "platform/services/Services.h"

@@ -2,8 +2,11 @@
 
 namespace platform {
 
-void Input::PointerDown(Vec2 position) {
-    _queue.push_back({Fed::Down, position, {}});
+void Input::PointerDown(Vec2 position, PointerKind kind) {
+    _queue.push_back({Fed::Down, position, {}, kind});
+    if (!_fedDown) {
+        _fedKind = kind;
+    }
     _fedDown = true;
     _fedPosition = position;
 }
@@ -43,6 +46,7 @@ void Input::BeginFrame(Engine&) {
                 if (!_pointerHeld) {
                     began = true;
                     _pointerHeld = true;
+                    _pointerKind = fed.pointer;
                     _lastFramePosition = fed.position;
                 }
                 _pointerPosition = fed.position;
@@ -75,6 +79,7 @@ void Input::BeginFrame(Engine&) {
     if (began || wasHeld || ended) {
         Touch touch;
         touch.position = _pointerPosition;
+        touch.kind = _pointerKind;
         touch.deltaPosition = began ? Vec2(0.0f) : _pointerPosition - _lastFramePosition;
         if (ended) {
             touch.phase = TouchPhase::Ended;

@@ -11,11 +11,17 @@ namespace platform {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// What moves the primary pointer: a finger on the screen, or a mouse with its
+// button held. A mouse moves in whole counts and covers far more pixels for
+// the same intent, so aiming may scale the two differently.
+enum class PointerKind { Finger, Mouse };
+
 struct Touch {
     int fingerId = 0;
     Vec2 position{0.0f};       // pixels from the bottom-left corner
     Vec2 deltaPosition{0.0f};  // movement since the previous frame
     TouchPhase phase = TouchPhase::Began;
+    PointerKind kind = PointerKind::Finger;  // for the whole press
 };
 
 // The frame's input snapshot, taken at step 2 of every frame from what the
@@ -41,29 +47,34 @@ public:
     bool GetKeyUp(const std::string& key) const { return _keysUp.count(key) != 0; }
 
     // --- Feeding (backends and scripts), between frames ---
-    void PointerDown(Vec2 position);
+    // The kind holds until the pointer is up again.
+    void PointerDown(Vec2 position, PointerKind kind = PointerKind::Finger);
     void PointerMove(Vec2 position);
     void PointerUp();
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
     bool PointerIsDown() const { return _fedDown; }
     Vec2 FedPointerPosition() const { return _fedPosition; }
+    PointerKind FedPointerKind() const { return _fedKind; }
 
 private:
     struct Fed {
         enum Kind { Down, Move, Up, KeyPress, KeyRelease } kind;
         Vec2 position;
         std::string key;
+        PointerKind pointer = PointerKind::Finger;
     };
     std::vector<Fed> _queue;
     bool _fedDown = false;
     Vec2 _fedPosition{0.0f};
+    PointerKind _fedKind = PointerKind::Finger;
 
     std::vector<Touch> _touches;
     bool _pointerHeld = false;
     bool _pointerDownThisFrame = false;
     bool _pointerUpThisFrame = false;
     Vec2 _pointerPosition{0.0f};
+    PointerKind _pointerKind = PointerKind::Finger;
     Vec2 _lastFramePosition{0.0f};
     std::set<std::string> _keysHeld;
     std::set<std::string> _keysDown;

@@ -2,6 +2,7 @@
 
 #include <SDL_keyboard.h>
 #include <SDL_touch.h>
+#include <SDL_video.h>
 
 #include "platform/input/Input.h"
 
@@ -23,9 +24,16 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
                 return false;
             }
+            // While the button is held the cursor is kept inside the window, so
+            // a drag never leaves it mid-aim; pushed against a side it rests
+            // in that side's edge zone, which goes on turning the view.
+            if (SDL_Window* window = SDL_GetWindowFromID(event.button.windowID)) {
+                SDL_SetWindowMouseGrab(window, event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
+            }
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 input.PointerDown(FromWindow(static_cast<float>(event.button.x),
-                                             static_cast<float>(event.button.y), windowSize, drawableSize));
+                                             static_cast<float>(event.button.y), windowSize, drawableSize),
+                                  PointerKind::Mouse);
             } else {
                 input.PointerUp();
             }
