@@ -20,6 +20,17 @@ if(FREEZESHOT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(FREEZESHOT_FUZZ)
+  # Coverage for libFuzzer in every library the targets link, with the
+  # address and undefined-behaviour checks that turn a fault into a finding.
+  # (Without the function check: clang 14 cannot lay out its data beside
+  # the coverage tables of a coroutine.)
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=function
+                      -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(FREEZESHOT_TSAN)
   # Data races in the pieces that run threads (the mixer, the app-platform
   # check, the trace and log they write to).
