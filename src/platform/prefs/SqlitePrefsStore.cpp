@@ -522,6 +522,9 @@ std::string MakeBackup(sqlite3* db, const fs::path& path) {
     if (!current) {
         return sqlite3_errmsg(db);
     }
+    if (current->empty()) {
+        return {};  // a store not yet written holds nothing to go back to
+    }
     std::string unreadable;
     if (sqlite3* newest = LoadBackup(BackupPath(path, 1), nullptr, unreadable)) {
         const std::optional<std::string> kept = Contents(newest);
