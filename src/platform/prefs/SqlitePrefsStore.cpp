@@ -285,12 +285,17 @@ fs::path FreeAsideName(const fs::path& path, const std::tm& now) {
 }
 
 // Renames what exists of from's companions to to's; false (with error) at
-// the first that will not go.
+// the first that will not go. A companion already under to's name is never
+// replaced: it is a kept file's log.
 bool MoveCompanions(const fs::path& from, const fs::path& to, std::string& error) {
     for (const char* companion : kCompanions) {
         const fs::path source = WithSuffix(from, companion);
         if (!Exists(source)) {
             continue;
+        }
+        if (Exists(WithSuffix(to, companion))) {
+            error = fmt::format("{} already exists", WithSuffix(to, companion).string());
+            return false;
         }
         std::error_code ec;
         fs::rename(source, WithSuffix(to, companion), ec);
@@ -719,8 +724,9 @@ std::string SqlitePrefsStore::RestoreBackup(int number) {
         return fmt::format("backup {} ({}) {}", number, file.string(), error);
     }
     const FolderLock lock(_path);
-    error = MakeBackup(_db, _path);
-    if (!error.empty()) {
+    if (!lock.Held()) {
+        error = "another process is opening the store; try again";
+    } else if (error = MakeBackup(_db, _path); !error.empty()) {
         error = "could not first back up the store as it is: " + error;
     } else {
         error = Copy(backup, _db);
