@@ -224,7 +224,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             }
         }
         engine->GetTrace().Flush();
-        return 0;
+        return ReportUnsavedProgress(*engine, err) ? 1 : 0;
     });
 }
 

@@ -66,12 +66,20 @@ std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& 
     if (!file) {
         return std::make_unique<platform::MemoryPrefsStore>();
     }
+    std::string lastWarning;
+    // A run of the game is a launch: the store as found becomes a backup.
     auto store = platform::SqlitePrefsStore::Open(
-        *file, [&engine](const std::string& line) { engine.GetLog().Warning(line); },
-        [&engine] { return engine.GetClock().LocalNow(); });
+        *file,
+        [&engine, &lastWarning](const std::string& line) {
+            lastWarning = line;
+            engine.GetLog().Warning(line);
+        },
+        [&engine] { return engine.GetClock().LocalNow(); }, true);
     if (!store) {
         engine.GetLog().Warning("Playing without saving: no prefs store at " + file->string());
-        return std::make_unique<platform::MemoryPrefsStore>();
+        auto memory = std::make_unique<platform::MemoryPrefsStore>();
+        memory->NoteSaveProblem(lastWarning);
+        return memory;
     }
     return store;
 }
@@ -187,6 +195,15 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
         throw UsageError(e.what());
     }
     return engine;
+}
+
+bool ReportUnsavedProgress(Engine& engine, std::ostream& err) {
+    const std::string& problem = engine.GetPrefs().SaveProblem();
+    if (problem.empty()) {
+        return false;
+    }
+    err << "freezeshot: progress was not saved (" << problem << ")\n";
+    return true;
 }
 
 void StartScene(Engine& engine, int buildIndex) {

@@ -45,6 +45,11 @@ using AudioBackendFactory =
 std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
                                               const AudioBackendFactory& makeAudioBackend = {});
 
+// At the end of a run whose prefs file was not written (it could not be
+// opened, or a set failed): says so on err in one line and returns true, so
+// the run can end with a failure status.
+bool ReportUnsavedProgress(platform::Engine& engine, std::ostream& err);
+
 // Starts the first scene (throws UsageError for a bad scene number or file).
 void StartScene(platform::Engine& engine, int buildIndex);
 

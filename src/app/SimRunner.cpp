@@ -84,7 +84,7 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
             std::ostream& out = summaryFile ? *summaryFile : std::cout;
             out << MakeSummary(*engine).dump(2) << '\n';
         }
-        return 0;
+        return ReportUnsavedProgress(*engine, err) ? 1 : 0;
     });
 }
 

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include "app/CommandLine.h"
@@ -8,8 +9,26 @@
 #include "platform/core/Clock.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/PrefsCommand.h"
+#include "progression/PlayerPrefManager.h"
+
+namespace {
+
+// The types the game reads its keys as, for the prefs tool to hold hand
+// edits to.
+platform::KnownPrefTypes GameKeyTypes() {
+    platform::KnownPrefTypes types;
+    for (const platform::PrefEntry& entry : game::PlayerPrefManager::FirstRunValues()) {
+        types.emplace(entry.key, entry.Type());
+    }
+    return types;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file size limit (ulimit -f) would otherwise kill the
+    // process; ignored, it fails with EFBIG and is reported as a failed save.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::ParseResult parsed = app::ParseCommandLine(argc, argv);
     if (parsed.exitCode >= 0) {
         (parsed.exitCode == 0 ? std::cout : std::cerr)
@@ -24,7 +43,8 @@ int main(int argc, char** argv) {
                                                    : std::filesystem::path(options.prefsPath);
             const platform::Clock clock = platform::Clock::System();
             return platform::RunPrefsCommand(
-                options.prefsArgs, path, [&clock] { return clock.LocalNow(); }, std::cout, std::cerr);
+                options.prefsArgs, path, [&clock] { return clock.LocalNow(); }, std::cout, std::cerr,
+                GameKeyTypes());
         }
         case app::Mode::Sim:
             return app::RunSim(options, argv[0], std::cerr);

@@ -58,59 +58,67 @@ void PlayerPrefManager::Awake() {
     InitializePrefs();
 }
 
+std::vector<platform::PrefEntry> PlayerPrefManager::FirstRunValues() {
+    std::vector<platform::PrefEntry> values = {
+        {"tutorial", 0},
+        {"totalKill", 0},
+        {"level", 1},
+        {"coin", 100.0f},
+        {"session_kill", 0},
+        {"mistakesMade", 0},
+        {"shotsFired", 0},
+        {"shotsHit", 0},
+        {"shotsMiss", 0},
+        {"headshot", 0},
+        {"gamesPlayed", 0},
+        {std::string(kFirstPlayDateKey), std::string()},
+        {"session_headshot", 0},
+        {"session_escape_allowance", 3},
+        {"currentMap", 0},
+        {"currentMainGun", std::string("Classic")},
+        {"currentSecondaryGun", std::string("Little Guy")},
+    };
+    for (const char* gun : kGunNames) {
+        values.push_back({gun, StartsUnlocked(gun) ? 1 : 0});
+    }
+    values.push_back({"nextGunToUnlock", std::string("Boomstick")});
+    values.push_back({"numberOfUnlockedGuns", 0});
+    for (const char* gun : kGunNames) {
+        values.push_back({std::string(gun) + "_progress", StartsUnlocked(gun) ? 100.0f : 0.0f});
+    }
+    values.push_back({"currentRank", 1});
+    for (int rank = 1; rank <= kRankCount; ++rank) {
+        values.push_back({RankKey(rank, ""), rank == 1 ? 1 : 0});
+    }
+    for (int rank = 1; rank <= kRankCount; ++rank) {
+        values.push_back({RankKey(rank, "_progress"), 0.0f});
+    }
+    for (int rank = 1; rank <= kRankCount; ++rank) {
+        values.push_back(
+            {RankKey(rank, "_progress_required"), kRankRequirements[static_cast<size_t>(rank - 1)]});
+    }
+    for (int rank = 1; rank <= kRankCount; ++rank) {
+        values.push_back({RankKey(rank, "_Name"), std::string(kRankNames[static_cast<size_t>(rank - 1)])});
+    }
+    return values;
+}
+
 void PlayerPrefManager::InitializePrefs() {
     platform::PrefsStore& prefs = GetPrefs();
-    const auto ensure = [&prefs](const std::string& key, std::variant<int, float, std::string> value) {
-        if (!prefs.HasKey(key)) {
-            prefs.Set({key, std::move(value)});
+    for (platform::PrefEntry& entry : FirstRunValues()) {
+        if (prefs.HasKey(entry.key)) {
+            continue;
         }
-    };
-    ensure("tutorial", 0);
-    ensure("totalKill", 0);
-    ensure("level", 1);
-    ensure("coin", 100.0f);
-    ensure("session_kill", 0);
-    ensure("mistakesMade", 0);
-    ensure("shotsFired", 0);
-    ensure("shotsHit", 0);
-    ensure("shotsMiss", 0);
-    ensure("headshot", 0);
-    ensure("gamesPlayed", 0);
-    if (!prefs.HasKey("firstPlayDate")) {
-        // Read the clock only when the key is really written.
-        prefs.SetString("firstPlayDate", FormatPlayDate(GetEngine().GetClock().LocalNow()));
-    }
-    ensure("session_headshot", 0);
-    ensure("session_escape_allowance", 3);
-    ensure("currentMap", 0);
-    ensure("currentMainGun", std::string("Classic"));
-    ensure("currentSecondaryGun", std::string("Little Guy"));
-    for (const char* gun : kGunNames) {
-        ensure(gun, StartsUnlocked(gun) ? 1 : 0);
-    }
-    ensure("nextGunToUnlock", std::string("Boomstick"));
-    ensure("numberOfUnlockedGuns", 0);
-    for (const char* gun : kGunNames) {
-        ensure(std::string(gun) + "_progress", StartsUnlocked(gun) ? 100.0f : 0.0f);
-    }
-    ensure("currentRank", 1);
-    for (int rank = 1; rank <= kRankCount; ++rank) {
-        ensure(RankKey(rank, ""), rank == 1 ? 1 : 0);
-    }
-    for (int rank = 1; rank <= kRankCount; ++rank) {
-        ensure(RankKey(rank, "_progress"), 0.0f);
-    }
-    for (int rank = 1; rank <= kRankCount; ++rank) {
-        ensure(RankKey(rank, "_progress_required"), kRankRequirements[static_cast<size_t>(rank - 1)]);
-    }
-    for (int rank = 1; rank <= kRankCount; ++rank) {
-        ensure(RankKey(rank, "_Name"), std::string(kRankNames[static_cast<size_t>(rank - 1)]));
+        if (entry.key == kFirstPlayDateKey) {
+            // Read the clock only when the key is really written.
+            entry.value = FormatPlayDate(GetEngine().GetClock().LocalNow());
+        }
+        prefs.Set(entry);
     }
 }
 
 void PlayerPrefManager::Increment(const std::string& key) {
-    platform::PrefsStore& prefs = GetPrefs();
-    prefs.SetInt(key, prefs.GetInt(key) + 1);
+    GetPrefs().IncrementInt(key);
 }
 
 void PlayerPrefManager::ShotFired() {

@@ -3,8 +3,11 @@
 #include <array>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/prefs/PrefsStore.h"
 
 namespace game {
 
@@ -23,6 +26,7 @@ public:
         "Classic",    "Classic Russian", "Serial Nightmare", "Serial Killer", "Punisher",  "Headbanger",
         "Little Guy", "Demolisher",      "Wildfire",         "Ray Driver",    "Boomstick", "Hanos Killer"};
     static constexpr int kRankCount = 4;
+    static constexpr std::string_view kFirstPlayDateKey = "firstPlayDate";
 
     static inline platform::Ref<PlayerPrefManager> Instance;
 
@@ -53,6 +57,12 @@ public:
     // Writes the first-run value of every key the store lacks; a key that
     // exists is never touched, so it is safe on every launch.
     void InitializePrefs();
+
+    // The game's key table: every key with its type and first-run value, in
+    // the order first run writes them ("firstPlayDate" holds an empty string
+    // here; first run writes the day it happens). The prefs tool is given the
+    // types, so a hand edit cannot change the type of a key the game reads.
+    static std::vector<platform::PrefEntry> FirstRunValues();
 
 private:
     void Increment(const std::string& key);

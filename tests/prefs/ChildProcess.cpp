@@ -7,18 +7,20 @@
 
 namespace platform {
 
-std::string RunInChild(const std::function<std::string()>& body) {
+ChildProcess::ChildProcess(const std::function<std::string()>& body) {
     int fds[2];
     if (pipe(fds) != 0) {
-        return "pipe failed";
+        _failure = "pipe failed";
+        return;
     }
-    const pid_t pid = fork();
-    if (pid == -1) {
+    _pid = fork();
+    if (_pid == -1) {
         close(fds[0]);
         close(fds[1]);
-        return "fork failed";
+        _failure = "fork failed";
+        return;
     }
-    if (pid == 0) {
+    if (_pid == 0) {
         close(fds[0]);
         std::string report = body();
         if (report.empty()) {
@@ -34,24 +36,71 @@ std::string RunInChild(const std::function<std::string()>& body) {
         _exit(0);
     }
     close(fds[1]);
+    _fd = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    Report();
+}
+
+std::string ChildProcess::Report() {
+    if (_pid <= 0) {
+        return _failure;
+    }
     std::string report;
     char buffer[512];
     for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = read(_fd, buffer, sizeof buffer);
         if (n > 0) {
             report.append(buffer, static_cast<size_t>(n));
         } else if (n == 0 || errno != EINTR) {
             break;
         }
     }
-    close(fds[0]);
+    close(_fd);
     int status = 0;
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    while (waitpid(_pid, &status, 0) == -1 && errno == EINTR) {
     }
+    _pid = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "child did not exit cleanly; it said: " + report;
+        _failure = "child did not exit cleanly; it said: " + report;
+    } else if (report != "ok") {
+        _failure = report;
     }
-    return report == "ok" ? std::string() : report;
+    return _failure;
+}
+
+std::string RunInChild(const std::function<std::string()>& body) {
+    return ChildProcess(body).Report();
+}
+
+StartGate::StartGate() {
+    if (pipe(_fds) != 0) {
+        _fds[0] = _fds[1] = -1;
+    }
+}
+
+StartGate::~StartGate() {
+    for (const int fd : _fds) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+void StartGate::Wait() {
+    // The read end sees end-of-file once the parent has closed the write
+    // end, which the child also closes first so that only the parent holds it.
+    close(_fds[1]);
+    _fds[1] = -1;
+    char byte = 0;
+    while (read(_fds[0], &byte, 1) == -1 && errno == EINTR) {
+    }
+}
+
+void StartGate::Open() {
+    close(_fds[1]);
+    _fds[1] = -1;
 }
 
 }  // namespace platform

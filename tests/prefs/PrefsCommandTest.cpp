@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "FixedNow.h"
@@ -41,6 +42,8 @@ const std::vector<PrefEntry>& Seed() {
         {"alpha", -3},
         {"beta", 0.1f},
         {"gamma", std::string("two\twords")},
+        {"omega", std::string("\x1b[2Jbell\x07"
+                              "del\x7f")},
     };
     return seed;
 }
@@ -65,7 +68,9 @@ TEST_P(PrefsCommandTest, ExitCodeOutputAndEffect) {
 
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunPrefsCommand(c.args, path, FixedNow, out, err), c.exitCode);
+    // As the program hands it over: the game reads "level" as an int.
+    const KnownPrefTypes known{{"level", PrefType::Int}};
+    EXPECT_EQ(RunPrefsCommand(c.args, path, FixedNow, out, err, known), c.exitCode);
     EXPECT_EQ(out.str(), c.out);
     const std::string errText = err.str();
     if (c.errContains.empty()) {
@@ -106,8 +111,13 @@ constexpr int kMin = std::numeric_limits<int>::min();
 INSTANTIATE_TEST_SUITE_P(
     PrefsCommand, PrefsCommandTest,
     ::testing::Values(
-        CommandCase{
-            "List", {"list"}, 0, "alpha\tint\t-3\nbeta\tfloat\t0.1\ngamma\tstring\ttwo\\twords\n", "", {}},
+        CommandCase{"List",
+                    {"list"},
+                    0,
+                    "alpha\tint\t-3\nbeta\tfloat\t0.1\ngamma\tstring\ttwo\\twords\n"
+                    "omega\tstring\t\\x1b[2Jbell\\x07del\\x7f\n",
+                    "",
+                    {}},
         CommandCase{"GetInt", {"get", "alpha"}, 0, "-3\n", "", {}},
         CommandCase{"GetFloatShortestForm", {"get", "beta"}, 0, "0.1\n", "", {}},
         CommandCase{"GetStringRaw", {"get", "gamma"}, 0, "two\twords\n", "", {}},
@@ -117,6 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SetFloat", {"set", "x", "float", "0.1"}, 0, "", "", {{"x", Value(0.1f)}}},
         CommandCase{"SetFloatExponent", {"set", "x", "float", "1e+10"}, 0, "", "", {{"x", Value(1e10f)}}},
         CommandCase{"SetChangesType", {"set", "alpha", "string", "3"}, 0, "", "", {{"alpha", Value("3")}}},
+        CommandCase{"SetKnownKeyAsItsType", {"set", "level", "int", "7"}, 0, "", "", {{"level", Value(7)}}},
+        CommandCase{"SetKnownKeyAsAnotherType",
+                    {"set", "level", "float", "7.5"},
+                    2,
+                    "",
+                    "'level' is read as int",
+                    {}},
+        CommandCase{"SetKnownKeyAsAString", {"set", "level", "string", "7"}, 2, "", "set it as int", {}},
         CommandCase{"SetEmptyString", {"set", "x", "string", ""}, 0, "", "", {{"x", Value("")}}},
         CommandCase{"IntTooBig", {"set", "x", "int", "2147483648"}, 2, "", "'2147483648'", {}},
         CommandCase{"IntTrailingJunk", {"set", "x", "int", "12abc"}, 2, "", "'12abc'", {}},
@@ -135,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ListWithArgument", {"list", "alpha"}, 2, "", "usage:", {}},
         CommandCase{"GetWithoutKey", {"get"}, 2, "", "usage:", {}},
         CommandCase{"SetWithoutValue", {"set", "x", "int"}, 2, "", "usage:", {}},
-        CommandCase{"DeleteTwoKeys", {"delete", "alpha", "beta"}, 2, "", "usage:", {}}),
+        CommandCase{"DeleteTwoKeys", {"delete", "alpha", "beta"}, 2, "", "usage:", {}},
+        CommandCase{"NoBackups", {"backups"}, 1, "", "no backups", {}},
+        CommandCase{"RestoreMissingBackup", {"restore", "2"}, 1, "", "no backup 2", {}},
+        CommandCase{"RestoreOutOfRange", {"restore", "4"}, 1, "", "numbered 1 to 3", {}},
+        CommandCase{"RestoreNotANumber", {"restore", "newest"}, 2, "", "'newest' is not a backup number", {}},
+        CommandCase{"RestoreWithoutNumber", {"restore"}, 2, "", "usage:", {}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST(PrefsCommand, FileProblemsAreReportedOnErr) {
@@ -159,6 +182,47 @@ TEST(PrefsCommand, FileProblemsAreReportedOnErr) {
     err.str("");
     EXPECT_EQ(RunPrefsCommand({"set", "x", "int", "1"}, dir / "blocker/prefs.sqlite", FixedNow, out, err), 1);
     EXPECT_NE(err.str().find("blocker"), std::string::npos) << err.str();
+}
+
+TEST(PrefsCommand, BackupsAreListedAndOneIsRestored) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    for (int level = 1; level <= 3; ++level) {
+        // As game launches make them: the store as found becomes backup 1.
+        auto store = SqlitePrefsStore::Open(
+            path, [](const std::string& line) { ADD_FAILURE() << line; }, FixedNow, true);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("level", level);
+        store->SetInt("launch." + std::to_string(level), 1);
+    }
+    WriteFileBytes(fs::path(path.string() + ".backup-3"), "scribbled over");
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunPrefsCommand({"backups"}, path, FixedNow, out, err), 0);
+    EXPECT_EQ(out.str(), fmt::format("1\t{0}.backup-1\t3 keys\n2\t{0}.backup-2\t2 keys\n"
+                                     "3\t{0}.backup-3\tcannot be restored: is not a database\n",
+                                     path.string()));
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    EXPECT_EQ(RunPrefsCommand({"restore", "3"}, path, FixedNow, out, err), 1);
+    EXPECT_NE(err.str().find("is not a database"), std::string::npos) << err.str();
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 3) << "a failed restore changed the store";
+
+    err.str("");
+    EXPECT_EQ(RunPrefsCommand({"restore", "2"}, path, FixedNow, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find("restored backup 2"), std::string::npos) << out.str();
+    auto store = OpenQuietly(path);
+    EXPECT_EQ(store->GetInt("level"), 1);
+    EXPECT_FALSE(store->HasKey("launch.2"));
+    store.reset();
+
+    // The store as it was before the restore is the newest backup now.
+    out.str("");
+    EXPECT_EQ(RunPrefsCommand({"restore", "1"}, path, FixedNow, out, err), 0);
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,41 @@ TYPED_TEST(PrefsStoreTest, ObserverHearsEachSetInOrder) {
     EXPECT_EQ(heard[1].key, "b");
     EXPECT_EQ(heard[1].value, Value(2.5f));
     EXPECT_EQ(heard[2].value, Value(std::string("x")));
+}
+
+// A counter that has run to the int limit stays there: wrapping would turn
+// a veteran's statistics negative.
+TYPED_TEST(PrefsStoreTest, IncrementCountsFromWhatIsStoredAndStopsAtTheIntLimit) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        std::optional<Value> before;  // nullopt: the key is absent
+        int after;
+    };
+    const std::vector<Case> cases{
+        {"Absent", std::nullopt, 1},
+        {"Negative", Value(-5), -4},
+        {"BelowTheLimit", Value(kMax - 1), kMax},
+        {"AtTheLimit", Value(kMax), kMax},
+        {"HeldAsAFloat", Value(7.5f), 1},
+        {"HeldAsAString", Value(std::string("9")), 1},
+    };
+    std::vector<PrefEntry> heard;
+    this->Store().SetObserverCallback([&](const PrefEntry& entry) { heard.push_back(entry); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->Store().DeleteKey("count");
+        if (c.before) {
+            this->Store().Set({"count", *c.before});
+        }
+        heard.clear();
+        this->Store().IncrementInt("count");
+        const std::vector<PrefEntry> listed = this->Store().List();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_TRUE(SameValue(listed[0].value, Value(c.after)));
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(SameValue(heard[0].value, Value(c.after)));
+    }
 }
 
 }  // namespace

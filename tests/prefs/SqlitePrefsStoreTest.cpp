@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -58,6 +59,12 @@ std::string RawQueryText(const fs::path& path, const std::string& sql) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
+    return result;
+}
+
+fs::path WithSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path result = path;
+    result += suffix;
     return result;
 }
 
@@ -258,6 +265,16 @@ void MakeDamagedPages(const fs::path& path) {
     WriteFileBytes(path, bytes);
 }
 
+// A store of ours gone wrong (its prefs table has lost a column) whose
+// contents are only in its write-ahead log.
+constexpr const char* kDamagedWalQuery = "SELECT value FROM prefs WHERE key = 'player'";
+void MakeDamagedWalStore(const fs::path& path) {
+    RawExec(path,
+            "PRAGMA journal_mode = WAL; CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT) STRICT; "
+            "PRAGMA user_version = 1; INSERT INTO prefs VALUES ('player', 'ada');",
+            true);
+}
+
 class DamagedFileTest : public ::testing::TestWithParam<DamagedFileCase> {};
 
 TEST_P(DamagedFileTest, IsKeptAsideUnchangedAndAFreshStoreStarts) {
@@ -294,11 +311,99 @@ INSTANTIATE_TEST_SUITE_P(
     SqlitePrefsStore, DamagedFileTest,
     ::testing::Values(DamagedFileCase{"Garbage", MakeGarbage, "not a database"},
                       DamagedFileCase{"TextFile", MakeTextFile, "not a database"},
-                      DamagedFileCase{"ForeignSchema", MakeForeignDatabase, "not a prefs store"},
-                      DamagedFileCase{"NewerVersion", MakeNewerVersion, "schema version 2"},
                       DamagedFileCase{"WrongTableShape", MakeWrongShape, "expected shape"},
                       DamagedFileCase{"DamagedPages", MakeDamagedPages, "damaged"}),
     [](const ::testing::TestParamInfo<DamagedFileCase>& info) { return std::string(info.param.name); });
+
+struct LeftAloneCase {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* problem;
+    // Open as a user other than root, whom file modes do not stop.
+    bool unprivileged = false;
+};
+
+void PrintTo(const LeftAloneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void MakeUnreadable(const fs::path& path) {
+    OpenQuietly(path)->SetInt("level", 7);
+    fs::permissions(path, fs::perms::none);
+    fs::permissions(path.parent_path(), fs::perms::all);  // the folder stays open to every user
+}
+
+void MakeDanglingLink(const fs::path& path) {
+    fs::create_symlink(path.parent_path() / "on-a-drive-not-mounted.sqlite", path);
+}
+
+// What is at path: a link's target, or a file's mode and bytes (read even
+// when the mode forbids it).
+std::string Describe(const fs::path& path) {
+    if (fs::is_symlink(fs::symlink_status(path))) {
+        return "link to " + fs::read_symlink(path).string();
+    }
+    const fs::perms mode = fs::status(path).permissions();
+    fs::permissions(path, mode | fs::perms::owner_read);
+    const std::string bytes = ReadFileBytes(path);
+    fs::permissions(path, mode);
+    return std::to_string(static_cast<int>(mode)) + ":" + bytes;
+}
+
+// Someone else's file, a newer build's store, one the player cannot read
+// now: none is ours to replace, and none may be lost to a fresh store.
+class LeftAloneTest : public ::testing::TestWithParam<LeftAloneCase> {};
+
+TEST_P(LeftAloneTest, IsLeftExactlyAsItIsAndNothingIsSaved) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    GetParam().make(path);
+    const std::vector<std::string> namesBefore = dir.Names();
+    const std::string before = Describe(path);
+
+    const std::string report = RunInChild([&]() -> std::string {
+        if (GetParam().unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return "could not drop to an unprivileged user";
+        }
+        std::vector<std::string> warnings;
+        auto store = SqlitePrefsStore::Open(
+            path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow, true);
+        if (store) {
+            return "a store was opened";
+        }
+        if (warnings.size() != 1) {
+            return "expected one warning, got " + std::to_string(warnings.size());
+        }
+        const std::string& warning = warnings[0];
+        for (const std::string& part :
+             {path.string(), std::string(GetParam().problem), std::string("progress will not be saved")}) {
+            if (warning.find(part) == std::string::npos) {
+                return "the warning lacks '" + part + "': " + warning;
+            }
+        }
+        return warning.find('\n') == std::string::npos ? std::string() : "a warning of two lines";
+    });
+    EXPECT_EQ(report, "");
+
+    // SQLite may leave an empty log and its index beside a WAL database it
+    // only read; nothing else may appear, and nothing may go.
+    std::vector<std::string> namesAfter;
+    for (const std::string& name : dir.Names()) {
+        if (name != "prefs.sqlite-wal" && name != "prefs.sqlite-shm") {
+            namesAfter.push_back(name);
+        }
+    }
+    EXPECT_EQ(namesAfter, namesBefore);
+    EXPECT_TRUE(Describe(path) == before) << "the file was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SqlitePrefsStore, LeftAloneTest,
+    ::testing::Values(LeftAloneCase{"ForeignSchema", MakeForeignDatabase, "someone else's database"},
+                      LeftAloneCase{"NewerVersion", MakeNewerVersion, "newer version of the game (format 2"},
+                      LeftAloneCase{"Unreadable", MakeUnreadable, "Permission denied", true},
+                      LeftAloneCase{"DanglingLink", MakeDanglingLink, "does not exist"}),
+    [](const ::testing::TestParamInfo<LeftAloneCase>& info) { return std::string(info.param.name); });
 
 // A database can be split across its main file and a write-ahead log; the
 // log must go with it, or the kept copy loses data and the fresh store
@@ -306,10 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SqlitePrefsStore, DamagedFileTakesItsLogAlong) {
     TempDir dir;
     const fs::path path = dir / "prefs.sqlite";
-    RawExec(
-        path,
-        "PRAGMA journal_mode = WAL; CREATE TABLE scores (player TEXT); INSERT INTO scores VALUES ('ada');",
-        true);
+    MakeDamagedWalStore(path);
     fs::path wal = path;
     wal += "-wal";
     ASSERT_TRUE(fs::exists(wal));
@@ -329,7 +431,7 @@ TEST(SqlitePrefsStore, DamagedFileTakesItsLogAlong) {
     asideWal += "-wal";
     EXPECT_TRUE(ReadFileBytes(aside) == mainBefore);
     EXPECT_TRUE(ReadFileBytes(asideWal) == walBefore);
-    EXPECT_EQ(RawQueryText(aside, "SELECT player FROM scores"), "ada");
+    EXPECT_EQ(RawQueryText(aside, kDamagedWalQuery), "ada");
 
     store->SetInt("level", 1);
     EXPECT_EQ(store->List().size(), 1u);
@@ -354,6 +456,169 @@ TEST(SqlitePrefsStore, SecondDamagedFileNeverOverwritesTheFirst) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"first bad file", "second bad file"}));
 }
+
+// A crash between the renames of a move aside must not part a kept file
+// from its log, and a later launch must never delete or adopt that log.
+struct InterruptedMoveCase {
+    const char* name;
+    bool companionsMoved;  // else the main file went first and its companions stayed
+};
+
+void PrintTo(const InterruptedMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InterruptedMoveTest : public ::testing::TestWithParam<InterruptedMoveCase> {};
+
+TEST_P(InterruptedMoveTest, TheNextLaunchPutsTheKeptFileBackTogether) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    MakeDamagedWalStore(path);
+    const std::string mainBefore = ReadFileBytes(path);
+    const std::string walBefore = ReadFileBytes(WithSuffix(path, "-wal"));
+    const fs::path aside = dir / "prefs.sqlite.corrupt-20250101-000000";
+    if (GetParam().companionsMoved) {
+        for (const char* companion : {"-wal", "-shm"}) {
+            if (fs::exists(WithSuffix(path, companion))) {
+                fs::rename(WithSuffix(path, companion), WithSuffix(aside, companion));
+            }
+        }
+    } else {
+        fs::rename(path, aside);
+    }
+
+    std::vector<std::string> warnings;
+    auto store = SqlitePrefsStore::Open(
+        path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("finished moving"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
+
+    EXPECT_TRUE(ReadFileBytes(aside) == mainBefore);
+    EXPECT_TRUE(ReadFileBytes(WithSuffix(aside, "-wal")) == walBefore);
+    EXPECT_EQ(RawQueryText(aside, kDamagedWalQuery), "ada");
+    EXPECT_TRUE(store->List().empty());
+    store->SetInt("level", 3);
+    store.reset();
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 3);
+    EXPECT_EQ(RawQueryText(aside, kDamagedWalQuery), "ada");
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlitePrefsStore, InterruptedMoveTest,
+                         ::testing::Values(InterruptedMoveCase{"CompanionsMovedFirst", true},
+                                           InterruptedMoveCase{"MainFileMovedFirst", false}),
+                         [](const ::testing::TestParamInfo<InterruptedMoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Launches, each setting "level" to its number; the store as each found it
+// is its backup.
+void Launch(const fs::path& path, int level) {
+    auto store = SqlitePrefsStore::Open(
+        path, [](const std::string& line) { ADD_FAILURE() << "warned: " << line; }, FixedNow, true);
+    ASSERT_NE(store, nullptr);
+    if (level > 0) {
+        store->SetInt("level", level);
+    }
+}
+
+std::string BackupLevel(const fs::path& path, int number) {
+    return RawQueryText(WithSuffix(path, ".backup-" + std::to_string(number)),
+                        "SELECT value FROM prefs WHERE key = 'level'");
+}
+
+TEST(SqlitePrefsStoreBackups, EachLaunchKeepsTheStoreAsFoundAndTheLastThreeDifferentOnesStay) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    for (int level = 1; level <= 5; ++level) {
+        Launch(path, level);
+    }
+    Launch(path, 0);  // finds level 5
+    Launch(path, 0);  // finds it again: no new backup
+    EXPECT_EQ(BackupLevel(path, 1), "5");
+    EXPECT_EQ(BackupLevel(path, 2), "4");
+    EXPECT_EQ(BackupLevel(path, 3), "3");
+    // Plain files, no log beside them and no half-made copy left over.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.sqlite", "prefs.sqlite.backup-1",
+                                                     "prefs.sqlite.backup-2", "prefs.sqlite.backup-3"}));
+
+    const auto backups = SqlitePrefsStore::Backups(path);
+    ASSERT_EQ(backups.size(), 3u);
+    for (size_t i = 0; i < backups.size(); ++i) {
+        EXPECT_EQ(backups[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(backups[i].keys, 1);
+        EXPECT_EQ(backups[i].problem, "");
+    }
+}
+
+TEST(SqlitePrefsStoreBackups, RestoringKeepsTheStoreAsItWasAsTheNewestBackup) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    for (int level = 1; level <= 3; ++level) {
+        Launch(path, level);
+    }
+    auto store = OpenQuietly(path);
+    ASSERT_NE(store, nullptr);
+    store->SetString("name", "Ada");
+    EXPECT_EQ(store->RestoreBackup(2), "");  // the store as the second launch found it
+    EXPECT_EQ(store->GetInt("level"), 1);
+    EXPECT_FALSE(store->HasKey("name"));
+    EXPECT_EQ(BackupLevel(path, 1), "3");
+    EXPECT_EQ(RawQueryText(WithSuffix(path, ".backup-1"), "SELECT value FROM prefs WHERE key = 'name'"),
+              "Ada");
+    EXPECT_NE(store->RestoreBackup(4), "");
+    store.reset();
+    EXPECT_EQ(RawQueryText(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 1);
+}
+
+struct RestoreCase {
+    const char* name;
+    bool newestBackupDamaged;
+    int restoredNumber;
+    int restoredLevel;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedStoreRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(DamagedStoreRestoreTest, ADamagedStoreComesBackFromTheNewestGoodBackup) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    for (int level = 1; level <= 3; ++level) {
+        Launch(path, level);  // backups: 1 holds level 2, 2 holds level 1
+    }
+    if (GetParam().newestBackupDamaged) {
+        WriteFileBytes(WithSuffix(path, ".backup-1"), "scribbled over");
+    }
+    fs::remove(WithSuffix(path, "-wal"));
+    fs::remove(WithSuffix(path, "-shm"));
+    WriteFileBytes(path, "scribbled over too");
+
+    std::vector<std::string> warnings;
+    auto store = SqlitePrefsStore::Open(
+        path, [&](const std::string& line) { warnings.push_back(line); }, FixedNow);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string restored = "restored backup " + std::to_string(GetParam().restoredNumber);
+    EXPECT_NE(warnings[0].find(restored), std::string::npos) << warnings[0];
+    EXPECT_EQ(AsideNames(dir).size(), 1u);
+    EXPECT_EQ(store->GetInt("level"), GetParam().restoredLevel);
+    store->SetInt("level", 9);
+    store.reset();
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlitePrefsStoreBackups, DamagedStoreRestoreTest,
+                         ::testing::Values(RestoreCase{"FromTheNewest", false, 1, 2},
+                                           RestoreCase{"PastADamagedNewest", true, 2, 1}),
+                         [](const ::testing::TestParamInfo<RestoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace platform

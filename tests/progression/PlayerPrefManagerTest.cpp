@@ -1,4 +1,5 @@
 #include <ctime>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,40 @@ TEST_F(PlayerPrefManagerTest, CountersAddToWhatIsStoredAndStartFromZeroWhenAbsen
     EXPECT_EQ(Prefs().GetInt("totalKill"), 43);
     EXPECT_EQ(Prefs().GetInt("session_kill"), 2);
     EXPECT_EQ(Prefs().GetInt("shotsHit"), 2);
+}
+
+TEST_F(PlayerPrefManagerTest, CountersStopAtTheIntLimitInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    PlayerPrefManager* manager = Make();
+    const std::vector<std::string> counters{"shotsFired",
+                                            "shotsHit",
+                                            "shotsMiss",
+                                            "mistakesMade",
+                                            "level",
+                                            "totalKill",
+                                            "session_kill",
+                                            "headshot",
+                                            "session_headshot",
+                                            "gamesPlayed",
+                                            "numberOfUnlockedGuns",
+                                            "currentRank"};
+    for (const std::string& key : counters) {
+        Prefs().SetInt(key, kMax - 1);
+    }
+    for (int round = 0; round < 2; ++round) {
+        manager->ShotFired();
+        manager->ShotMiss();
+        manager->MistakeMade();
+        manager->NextLevel();
+        manager->Killed();
+        manager->Headshot();
+        manager->GamePlayed();
+        manager->UpdateUnlock();
+        manager->NextRank();
+    }
+    for (const std::string& key : counters) {
+        EXPECT_EQ(Prefs().GetInt(key), kMax) << key;
+    }
 }
 
 TEST_F(PlayerPrefManagerTest, NextLevelLogsAfterStoring) {

@@ -20,7 +20,8 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: freezeshot prefs [--prefs PATH] list | get KEY | set KEY int|float|string VALUE | delete KEY";
+    "usage: freezeshot prefs [--prefs PATH] list | get KEY | set KEY int|float|string VALUE | delete KEY | "
+    "backups | restore N";
 
 int Usage(std::ostream& err) {
     err << kUsage << '\n';
@@ -72,11 +73,13 @@ std::string FormatValue(const decltype(PrefEntry::value)& value) {
 }
 
 // list prints one entry a line and tab-separated columns, so a tab or line
-// break inside a key or string must not appear raw.
+// break inside a key or string must not appear raw, nor any other control
+// byte (an escape sequence would drive the terminal instead of being shown).
 std::string Escape(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '\\':
                 escaped += "\\\\";
@@ -91,27 +94,41 @@ std::string Escape(const std::string& text) {
                 escaped += "\\r";
                 break;
             default:
-                escaped += c;
+                if (byte < 0x20 || byte == 0x7f) {
+                    escaped += fmt::format("\\x{:02x}", byte);
+                } else {
+                    escaped += c;
+                }
                 break;
         }
     }
     return escaped;
 }
 
+std::optional<int> ParseBackupNumber(const std::string& text) {
+    int number = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 }  // namespace
 
 int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem::path& prefsPath,
-                    const std::function<std::tm()>& now, std::ostream& out, std::ostream& err) {
+                    const std::function<std::tm()>& now, std::ostream& out, std::ostream& err,
+                    const KnownPrefTypes& known) {
     // Check the whole command line before touching the file, so a typo never
     // creates or rewrites anything.
     if (args.empty()) {
         return Usage(err);
     }
     const std::string& verb = args[0];
-    const size_t expectedArgs = verb == "list"                      ? 1
-                                : verb == "get" || verb == "delete" ? 2
-                                : verb == "set"                     ? 4
-                                                                    : 0;
+    const size_t expectedArgs = verb == "list" || verb == "backups"                      ? 1
+                                : verb == "get" || verb == "delete" || verb == "restore" ? 2
+                                : verb == "set"                                          ? 4
+                                                                                         : 0;
     if (args.size() != expectedArgs) {
         return Usage(err);
     }
@@ -122,16 +139,40 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
             err << *reason << '\n';
             return kBadUsage;
         }
+        // The program would read a key stored as another type as its default.
+        if (const auto type = known.find(entry.key); type != known.end() && type->second != entry.Type()) {
+            err << fmt::format("prefs: '{}' is read as {} by the game; set it as {}, not {}", entry.key,
+                               PrefTypeName(type->second), PrefTypeName(type->second), args[2])
+                << '\n';
+            return kBadUsage;
+        }
+    }
+    std::optional<int> backupNumber;
+    if (verb == "restore") {
+        backupNumber = ParseBackupNumber(args[1]);
+        if (!backupNumber) {
+            err << fmt::format("prefs: '{}' is not a backup number (see `freezeshot prefs backups`)", args[1])
+                << '\n';
+            return kBadUsage;
+        }
+    }
+    if (verb == "backups") {
+        const auto backups = SqlitePrefsStore::Backups(prefsPath);
+        if (backups.empty()) {
+            err << fmt::format("prefs: no backups of {}", prefsPath.string()) << '\n';
+            return kFailed;
+        }
+        for (const SqlitePrefsStore::Backup& backup : backups) {
+            out << backup.number << '\t' << Escape(backup.file.string()) << '\t'
+                << (backup.problem.empty() ? fmt::format("{} keys", backup.keys)
+                                           : "cannot be restored: " + Escape(backup.problem))
+                << '\n';
+        }
+        return kOk;
     }
 
-    int warnings = 0;
     const auto store = SqlitePrefsStore::Open(
-        prefsPath,
-        [&](const std::string& line) {
-            ++warnings;
-            err << line << '\n';
-        },
-        now);
+        prefsPath, [&](const std::string& line) { err << line << '\n'; }, now);
     if (!store) {
         return kFailed;
     }
@@ -145,10 +186,18 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
         return kOk;
     }
     if (verb == "set") {
-        bool saved = false;
-        store->SetObserverCallback([&saved](const PrefEntry&) { saved = true; });
         store->Set(entry);
-        return saved ? kOk : kFailed;
+        return store->SaveProblem().empty() ? kOk : kFailed;
+    }
+    if (verb == "restore") {
+        if (const std::string problem = store->RestoreBackup(*backupNumber); !problem.empty()) {
+            err << fmt::format("prefs: could not restore {}: {}", prefsPath.string(), problem) << '\n';
+            return kFailed;
+        }
+        out << fmt::format("restored backup {} into {}; the store as it was is now backup 1", *backupNumber,
+                           prefsPath.string())
+            << '\n';
+        return kOk;
     }
 
     const std::string& key = args[1];
@@ -160,11 +209,10 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
             }
         }
     } else {
-        const int warningsBefore = warnings;
         if (store->DeleteKey(key)) {
             return kOk;
         }
-        if (warnings != warningsBefore) {
+        if (!store->SaveProblem().empty()) {
             return kFailed;  // the store has already said what went wrong
         }
     }

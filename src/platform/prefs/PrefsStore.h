@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -42,6 +43,16 @@ public:
     void SetFloat(const std::string& key, float value) { Set({key, value}); }
     void SetString(const std::string& key, const std::string& value) { Set({key, value}); }
     void Set(const PrefEntry& entry);
+    // Adds one to an int counter (a missing key, or one held as another type,
+    // counts from 0). It stops at the int limit instead of wrapping: a
+    // counter that has run that far must not turn negative.
+    void IncrementInt(const std::string& key);
+
+    // The first reason progress did not reach the store's file (the file
+    // could not be opened, or a set failed), or empty. A run reports it at
+    // its end, so a player or a script never takes an unsaved run for a saved one.
+    const std::string& SaveProblem() const { return _saveProblem; }
+    void NoteSaveProblem(const std::string& why);
 
     // Called after every successful set (the trace listens here).
     void SetObserverCallback(SetObserver observer) { _observer = std::move(observer); }
@@ -50,9 +61,14 @@ protected:
     // Keeps the entry; false when it could not be kept (the store has already
     // said why), so the observer never hears of a value that was not saved.
     virtual bool Store(const PrefEntry& entry) = 0;
+    // Keeps key's incremented value and returns it (nullopt, already said
+    // why, when it could not be kept). A file store does it in one step, so
+    // two processes counting on one file never lose a count.
+    virtual std::optional<int> StoreIncrement(const std::string& key);
 
 private:
     SetObserver _observer;
+    std::string _saveProblem;
 };
 
 }  // namespace platform

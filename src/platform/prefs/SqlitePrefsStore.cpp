@@ -1,7 +1,12 @@
 #include "platform/prefs/SqlitePrefsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -22,16 +27,18 @@ using Value = decltype(PrefEntry::value);
 constexpr int kSchemaVersion = 1;
 
 // Long enough to ride out a second process (the prefs tool beside a running
-// game) holding the write lock for one commit; short enough not to hang a frame
-// for long if something holds it for good.
+// game, a second window) holding the write lock for one commit or opening the
+// store; short enough not to hang a frame for long if something holds it for
+// good.
 constexpr int kBusyTimeoutMs = 2000;
 
-// The CHECK keeps the type column honest even against hand edits, so a read
-// can trust it. ANY in a STRICT table stores each value exactly as bound: an
-// int stays INTEGER and a whole-number float stays REAL.
+// Run inside the transaction that found the file empty, so a second process
+// sees either no store or the whole of it. The CHECK keeps the type column
+// honest even against hand edits, so a read can trust it. ANY in a STRICT
+// table stores each value exactly as bound: an int stays INTEGER and a
+// whole-number float stays REAL.
 constexpr const char* kCreateSchema = R"sql(
-BEGIN IMMEDIATE;
-CREATE TABLE IF NOT EXISTS prefs (
+CREATE TABLE prefs (
     key TEXT NOT NULL PRIMARY KEY,
     type TEXT NOT NULL,
     value ANY NOT NULL,
@@ -40,7 +47,6 @@ CREATE TABLE IF NOT EXISTS prefs (
         OR (type = 'string' AND typeof(value) = 'text'))
 ) STRICT, WITHOUT ROWID;
 PRAGMA user_version = 1;
-COMMIT;
 )sql";
 
 // What pragma_table_info reports for the table above: name, declared type, pk.
@@ -50,10 +56,19 @@ constexpr const char* kExpectedColumns = "key TEXT 1,type TEXT 0,value ANY 0";
 // with it, or a fresh store would replay the old write-ahead log.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-enum class Verdict { Usable, Damaged, Unavailable };
+// Damaged: ours but broken; it is moved aside and replaced. LeftAlone: not
+// ours to change (unreadable, someone else's, a newer format) or not to be
+// had just now; it stays exactly as it is and nothing is saved.
+enum class Verdict { Usable, Damaged, LeftAlone };
+
+struct Inspection {
+    Verdict verdict = Verdict::LeftAlone;
+    std::string detail;
+    bool empty = false;  // no schema at all: a store yet to be made
+};
 
 struct Attempt {
-    Verdict verdict = Verdict::Unavailable;
+    Verdict verdict = Verdict::LeftAlone;
     std::string detail;
     sqlite3* db = nullptr;
 };
@@ -89,54 +104,36 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
-Attempt Fail(Verdict verdict, std::string detail, sqlite3* db) {
-    sqlite3_close(db);
-    return {verdict, std::move(detail), nullptr};
-}
-
-Attempt FailWithError(int rc, sqlite3* db) {
+Inspection FromError(int rc, sqlite3* db) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
-            return Fail(Verdict::Damaged, "is not a database", db);
+            return {Verdict::Damaged, "is not a database"};
         case SQLITE_CORRUPT:
-            return Fail(Verdict::Damaged, fmt::format("is damaged ({})", sqlite3_errmsg(db)), db);
+            return {Verdict::Damaged, fmt::format("is damaged ({})", sqlite3_errmsg(db))};
         default:
-            return Fail(Verdict::Unavailable, sqlite3_errmsg(db), db);
+            return {Verdict::LeftAlone, sqlite3_errmsg(db)};
     }
 }
 
-// Looks the file over without writing to it, so that a file we end up moving
-// aside is byte for byte what the player had. Returns Usable with the schema
-// in place, or why not.
-Attempt TryOpen(const fs::path& path) {
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        std::error_code ec;
-        const bool somethingThere = fs::exists(fs::symlink_status(path, ec));
-        const bool unopenable = (rc & 0xff) == SQLITE_CANTOPEN && somethingThere;
-        return Fail(unopenable ? Verdict::Damaged : Verdict::Unavailable,
-                    unopenable ? "cannot be opened as a database (" + detail + ")" : detail, db);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Closing a WAL database normally folds the log into the main file; while
-    // we do not yet know the file is ours, that would rewrite the evidence.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+Attempt Fail(const Inspection& why, sqlite3* db) {
+    sqlite3_close(db);
+    return {why.verdict, why.detail, nullptr};
+}
 
+// Judges the database db is open on, inside the caller's transaction (so
+// every answer comes from one snapshot), without writing to it.
+Inspection Inspect(sqlite3* db) {
     std::string integrity;
-    rc = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
+    int rc = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
         if (integrity.empty()) {
             integrity = ColumnText(stmt, 0);
         }
     });
     if (rc != SQLITE_OK) {
-        return FailWithError(rc, db);
+        return FromError(rc, db);
     }
     if (integrity != "ok") {
-        return Fail(Verdict::Damaged, "failed its integrity check (" + integrity + ")", db);
+        return {Verdict::Damaged, "failed its integrity check (" + integrity + ")"};
     }
 
     int version = 0;
@@ -166,22 +163,75 @@ Attempt TryOpen(const fs::path& path) {
                    }
                });
     if (rc != SQLITE_OK) {
-        return FailWithError(rc, db);
+        return FromError(rc, db);
     }
-    const bool fresh = version == 0 && objects == 0;
+    if (version == 0 && objects == 0) {
+        return {Verdict::Usable, {}, true};
+    }
+    // A newer build's store holds a newer player's progress: this build
+    // must neither read it wrongly nor replace it.
     if (version > kSchemaVersion) {
-        return Fail(Verdict::Damaged,
-                    fmt::format("has schema version {}, newer than this build understands", version), db);
+        return {
+            Verdict::LeftAlone,
+            fmt::format("was written by a newer version of the game (format {}; this build reads up to {})",
+                        version, kSchemaVersion)};
     }
-    if (!fresh && version == 0) {
-        return Fail(Verdict::Damaged, "holds tables but is not a prefs store", db);
+    if (version != kSchemaVersion) {
+        return {Verdict::LeftAlone, "holds someone else's database, not a prefs store"};
     }
-    if (!fresh && version != kSchemaVersion) {
-        return Fail(Verdict::Damaged,
-                    fmt::format("has schema version {}, which is not a prefs store", version), db);
+    if (columns != kExpectedColumns || !strict) {
+        return {Verdict::Damaged, "has no prefs table of the expected shape"};
     }
-    if (!fresh && (columns != kExpectedColumns || !strict)) {
-        return Fail(Verdict::Damaged, "has no prefs table of the expected shape", db);
+    return {Verdict::Usable, {}, false};
+}
+
+std::string Errno(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Looks the file over without writing to it, so that a file we end up moving
+// aside or leaving alone is byte for byte what the player had, and creates
+// the schema in an empty one. Returns Usable with the schema in place, or why
+// not.
+Attempt TryOpen(const fs::path& path) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const int error = db ? sqlite3_system_errno(db) : 0;
+        std::string detail = error ? Errno(error) : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return Fail({Verdict::LeftAlone, "cannot be opened (" + detail + ")"}, db);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Closing a WAL database normally folds the log into the main file; while
+    // we do not yet know the file is ours, that would rewrite the evidence.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // The look and the creation are one write transaction, taken before the
+    // first read: a second process creating the store at the same moment
+    // waits for it (a read upgraded to a write would fail at once instead),
+    // then finds the whole store.
+    rc = Query(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        return Fail(FromError(rc, db), db);
+    }
+    Inspection seen = Inspect(db);
+    if (seen.verdict == Verdict::Usable && seen.empty) {
+        if (Query(db, kCreateSchema) != SQLITE_OK) {
+            seen = {Verdict::LeftAlone,
+                    fmt::format("could not create the prefs table ({})", sqlite3_errmsg(db))};
+        }
+    }
+    if (seen.verdict == Verdict::Usable) {
+        rc = Query(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            seen = FromError(rc, db);
+        }
+    }
+    if (seen.verdict != Verdict::Usable) {
+        Query(db, "ROLLBACK");
+        return Fail(seen, db);
     }
 
     // From here on the file is ours to write.
@@ -190,16 +240,8 @@ Attempt TryOpen(const fs::path& path) {
     // log (in the OS's hands) when it returns, so only a power cut, not a
     // killed process, can lose it.
     rc = Query(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
-    if (rc == SQLITE_OK && fresh) {
-        rc = Query(db, kCreateSchema);
-        if (rc != SQLITE_OK) {
-            std::string detail = sqlite3_errmsg(db);
-            Query(db, "ROLLBACK");
-            return Fail(Verdict::Unavailable, "could not create the prefs table (" + detail + ")", db);
-        }
-    }
     if (rc != SQLITE_OK) {
-        return FailWithError(rc, db);
+        return Fail(FromError(rc, db), db);
     }
     return {Verdict::Usable, {}, db};
 }
@@ -221,20 +263,59 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Renames the damaged file and its companions to a name no file has yet, so
-// two bad files in the same second both survive.
-std::optional<fs::path> MoveAside(const fs::path& path, const std::tm& now, std::string& error) {
-    const std::string stem = path.filename().string() + ".corrupt-" + Timestamp(now);
-    fs::path target;
+std::string AsidePrefix(const fs::path& path) {
+    return path.filename().string() + ".corrupt-";
+}
+
+// A name for a file kept aside that no file (nor companion) has yet, so two
+// bad files in the same second both survive.
+fs::path FreeAsideName(const fs::path& path, const std::tm& now) {
+    const std::string stem = AsidePrefix(path) + Timestamp(now);
     for (int attempt = 1;; ++attempt) {
-        target = path.parent_path() / (attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt));
+        const fs::path target =
+            path.parent_path() / (attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt));
         bool taken = Exists(target);
         for (const char* companion : kCompanions) {
             taken = taken || Exists(WithSuffix(target, companion));
         }
         if (!taken) {
-            break;
+            return target;
         }
+    }
+}
+
+// Renames what exists of from's companions to to's; false (with error) at
+// the first that will not go. A companion already under to's name is never
+// replaced: it is a kept file's log.
+bool MoveCompanions(const fs::path& from, const fs::path& to, std::string& error) {
+    for (const char* companion : kCompanions) {
+        const fs::path source = WithSuffix(from, companion);
+        if (!Exists(source)) {
+            continue;
+        }
+        if (Exists(WithSuffix(to, companion))) {
+            error = fmt::format("{} already exists", WithSuffix(to, companion).string());
+            return false;
+        }
+        std::error_code ec;
+        fs::rename(source, WithSuffix(to, companion), ec);
+        if (ec) {
+            error = fmt::format("its {} file would not move: {}", companion, ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Renames the damaged file and its companions. The companions go first: a
+// crash part-way then leaves them under the new name with the main file
+// still at path, which the next Open sees and finishes (see
+// FinishInterruptedMoves); the main file never sits at path without its log
+// for a fresh store to be built beside.
+std::optional<fs::path> MoveAside(const fs::path& path, const std::tm& now, std::string& error) {
+    const fs::path target = FreeAsideName(path, now);
+    if (!MoveCompanions(path, target, error)) {
+        return std::nullopt;
     }
     std::error_code ec;
     fs::rename(path, target, ec);
@@ -242,18 +323,256 @@ std::optional<fs::path> MoveAside(const fs::path& path, const std::tm& now, std:
         error = ec.message();
         return std::nullopt;
     }
-    for (const char* companion : kCompanions) {
-        const fs::path from = WithSuffix(path, companion);
-        if (Exists(from)) {
-            fs::rename(from, WithSuffix(target, companion), ec);
-            if (ec) {
-                error = fmt::format("moved it to {} but not its {} file: {}", target.string(), companion,
-                                    ec.message());
-                return std::nullopt;
+    return target;
+}
+
+// Puts a file kept aside back together with its companions after a crash
+// during the move: companions under an aside name with no main file there
+// are waiting for the main file, still at path. Companions at path with no
+// main file (left by a move that took the main file first) belong to no store
+// at path, and a fresh store must never adopt them: they join the one file
+// kept aside that lacks them, or get an aside name of their own. Nothing is
+// deleted.
+void FinishInterruptedMoves(const fs::path& path, const std::tm& now, const SqlitePrefsStore::Warn& warn) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = AsidePrefix(path);
+    std::vector<fs::path> asideMains;
+    std::vector<fs::path> waiting;  // aside names whose companions wait for a main file
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        bool isCompanion = false;
+        for (const char* companion : kCompanions) {
+            if (name.ends_with(companion)) {
+                isCompanion = true;
+                const fs::path main = folder / name.substr(0, name.size() - std::strlen(companion));
+                if (!Exists(main) && std::find(waiting.begin(), waiting.end(), main) == waiting.end()) {
+                    waiting.push_back(main);
+                }
             }
         }
+        if (!isCompanion) {
+            asideMains.push_back(folder / name);
+        }
     }
-    return target;
+    const auto report = [&](const fs::path& target, const std::string& error) {
+        if (error.empty()) {
+            warn(fmt::format("prefs: finished moving {} aside to {}, which a crash had interrupted",
+                             path.string(), target.string()));
+        } else {
+            warn(fmt::format("prefs: could not finish moving {} aside to {}: {}", path.string(),
+                             target.string(), error));
+        }
+    };
+    if (waiting.size() == 1 && Exists(path)) {
+        std::string error;
+        if (MoveCompanions(path, waiting[0], error)) {
+            fs::rename(path, waiting[0], ec);
+            error = ec ? ec.message() : std::string();
+        }
+        report(waiting[0], error);
+        return;
+    }
+    bool orphans = false;
+    for (const char* companion : kCompanions) {
+        orphans = orphans || Exists(WithSuffix(path, companion));
+    }
+    if (!orphans || Exists(path)) {
+        return;
+    }
+    std::vector<fs::path> lacking;
+    for (const fs::path& main : asideMains) {
+        bool fits = true;
+        for (const char* companion : kCompanions) {
+            fits = fits && !(Exists(WithSuffix(path, companion)) && Exists(WithSuffix(main, companion)));
+        }
+        if (fits) {
+            lacking.push_back(main);
+        }
+    }
+    const fs::path target = lacking.size() == 1 ? lacking[0] : FreeAsideName(path, now);
+    std::string error;
+    MoveCompanions(path, target, error);
+    report(target, error);
+}
+
+// Holds the lock of the folder a store lives in while a process opens it,
+// so that two processes never judge, create, move aside or restore the same
+// file at once. An advisory lock on the folder (not a file of its own, which
+// would be one more file to keep and move), released by the OS if the
+// process dies holding it.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& path) {
+        const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+        _fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (_fd < 0) {
+            return;  // no lock to be had; go on as a lone process would
+        }
+        constexpr int kPollMs = 5;
+        for (int waited = 0;; waited += kPollMs) {
+            if (flock(_fd, LOCK_EX | LOCK_NB) == 0) {
+                return;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                return;  // the file system has no such locks; go on without
+            }
+            if (waited >= kBusyTimeoutMs) {
+                _held = false;
+                return;
+            }
+            sqlite3_sleep(kPollMs);
+        }
+    }
+    ~FolderLock() {
+        if (_fd >= 0) {
+            close(_fd);  // releases the lock
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // False only when another process kept the folder locked for the whole
+    // busy timeout.
+    bool Held() const { return _held; }
+
+private:
+    int _fd = -1;
+    bool _held = true;
+};
+
+fs::path BackupPath(const fs::path& path, int number) {
+    return WithSuffix(path, fmt::format(".backup-{}", number));
+}
+
+// Every entry of the store db holds, in one string, to tell whether two
+// stores hold the same; nullopt when it cannot be read.
+std::optional<std::string> Contents(sqlite3* db) {
+    std::string contents;
+    const int rc = Query(db,
+                         "SELECT group_concat(quote(key) || ' ' || type || ' ' || quote(value), ',') FROM "
+                         "(SELECT * FROM prefs ORDER BY key)",
+                         [&](sqlite3_stmt* stmt) { contents = ColumnText(stmt, 0); });
+    return rc == SQLITE_OK ? std::optional<std::string>(contents) : std::nullopt;
+}
+
+// Copies the whole of from into to with SQLite's online backup, which takes
+// a consistent snapshot of from while other processes go on writing it.
+std::string Copy(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        return sqlite3_errmsg(to);
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errstr(rc));
+}
+
+// A backup, checked and read into memory, so nothing depends on its file
+// any more (the rotation may rename it); null with error when it will not do.
+sqlite3* LoadBackup(const fs::path& file, int* keys, std::string& error) {
+    sqlite3* disk = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &disk, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        error = "cannot be opened";
+        sqlite3_close(disk);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(disk, 1);
+    sqlite3_busy_timeout(disk, kBusyTimeoutMs);
+    int rc = Query(disk, "BEGIN");
+    Inspection seen = rc == SQLITE_OK ? Inspect(disk) : FromError(rc, disk);
+    if (seen.verdict == Verdict::Usable && seen.empty) {
+        seen = {Verdict::Damaged, "holds no prefs table"};
+    }
+    if (seen.verdict == Verdict::Usable && keys) {
+        rc = Query(disk, "SELECT count(*) FROM prefs",
+                   [&](sqlite3_stmt* stmt) { *keys = sqlite3_column_int(stmt, 0); });
+        if (rc != SQLITE_OK) {
+            seen = FromError(rc, disk);
+        }
+    }
+    Query(disk, "COMMIT");
+    sqlite3* memory = nullptr;
+    if (seen.verdict == Verdict::Usable) {
+        if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            seen = {Verdict::LeftAlone, "out of memory"};
+        } else if (std::string copyError = Copy(disk, memory); !copyError.empty()) {
+            seen = {Verdict::LeftAlone, copyError};
+        }
+    }
+    sqlite3_close(disk);
+    if (seen.verdict != Verdict::Usable) {
+        sqlite3_close(memory);
+        error = seen.detail;
+        return nullptr;
+    }
+    return memory;
+}
+
+// Keeps the store db holds as backup 1, shifting the older ones down and
+// letting the oldest go, unless backup 1 already holds the same entries (a
+// run that changed nothing must not push out an older, different backup).
+// The copy is made under a temporary name and renamed in, so a crash at any
+// point leaves every backup whole.
+std::string MakeBackup(sqlite3* db, const fs::path& path) {
+    const std::optional<std::string> current = Contents(db);
+    if (!current) {
+        return sqlite3_errmsg(db);
+    }
+    if (current->empty()) {
+        return {};  // a store not yet written holds nothing to go back to
+    }
+    std::string unreadable;
+    if (sqlite3* newest = LoadBackup(BackupPath(path, 1), nullptr, unreadable)) {
+        const std::optional<std::string> kept = Contents(newest);
+        sqlite3_close(newest);
+        if (kept == current) {
+            return {};
+        }
+    }
+    const fs::path fresh = WithSuffix(path, ".backup-new");
+    std::error_code ec;
+    fs::remove(fresh, ec);
+    fs::remove(WithSuffix(fresh, "-journal"), ec);
+    sqlite3* copy = nullptr;
+    std::string error;
+    if (sqlite3_open_v2(fresh.c_str(), &copy,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(copy);
+    } else if (error = Copy(db, copy); error.empty()) {
+        // A backup is one plain file (no log beside it), so renaming it is
+        // all it takes to keep it whole.
+        if (Query(copy, "PRAGMA journal_mode = DELETE") != SQLITE_OK) {
+            error = sqlite3_errmsg(copy);
+        }
+    }
+    sqlite3_close(copy);
+    if (error.empty()) {
+        for (int number = SqlitePrefsStore::kBackupCount - 1; number >= 1 && !ec; --number) {
+            if (Exists(BackupPath(path, number))) {
+                fs::rename(BackupPath(path, number), BackupPath(path, number + 1), ec);
+            }
+        }
+        if (!ec) {
+            fs::rename(fresh, BackupPath(path, 1), ec);
+        }
+        if (ec) {
+            error = ec.message();
+        }
+    }
+    if (!error.empty()) {
+        fs::remove(fresh, ec);
+    }
+    return error;
 }
 
 std::optional<Value> Decode(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
@@ -291,56 +610,136 @@ int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// Fills the fresh store db from the newest backup that is whole; the
+// backup's number and key count, or nullopt when there is none.
+std::optional<std::pair<int, int>> RestoreNewestBackup(sqlite3* db, const fs::path& path) {
+    for (int number = 1; number <= SqlitePrefsStore::kBackupCount; ++number) {
+        int keys = 0;
+        std::string error;
+        sqlite3* backup = LoadBackup(BackupPath(path, number), &keys, error);
+        if (!backup) {
+            continue;
+        }
+        error = Copy(backup, db);
+        sqlite3_close(backup);
+        if (error.empty()) {
+            return std::pair{number, keys};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, Warn warn,
-                                                         const LocalTime& now) {
+                                                         const LocalTime& now, bool makeBackup) {
     if (!warn) {
         warn = [](const std::string&) {};
     }
     const std::string name = path.string();
+    const auto unsaved = [&](const std::string& why) {
+        warn(fmt::format("prefs: {} {}; progress will not be saved", name, why));
+        return nullptr;
+    };
     if (path.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
         if (ec) {
-            warn(fmt::format("prefs: cannot create the folder for {}: {}; progress will not be saved", name,
-                             ec.message()));
-            return nullptr;
+            return unsaved("cannot be made: its folder cannot be created (" + ec.message() + ")");
         }
+    }
+    const FolderLock lock(path);
+    if (!lock.Held()) {
+        return unsaved("is being opened by another process that did not finish");
+    }
+    FinishInterruptedMoves(path, now(), warn);
+
+    // A link to a file that is not there is a save on a drive not mounted
+    // now, or moved: a fresh store made through it would hide it.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)) {
+        return unsaved(
+            fmt::format("is a link to {}, which does not exist", fs::read_symlink(path, ec).string()));
     }
 
     Attempt attempt = TryOpen(path);
+    std::string restored;
     if (attempt.verdict == Verdict::Damaged) {
         std::string error;
         const std::optional<fs::path> movedTo = MoveAside(path, now(), error);
         if (!movedTo) {
-            warn(fmt::format("prefs: {} {} and could not be moved aside ({}); progress will not be saved",
-                             name, attempt.detail, error));
-            return nullptr;
+            return unsaved(fmt::format("{} and could not be moved aside ({})", attempt.detail, error));
         }
-        warn(fmt::format("prefs: {} {}; moved it to {} and started a fresh store", name, attempt.detail,
-                         movedTo->string()));
+        const std::string damage = attempt.detail;
         attempt = TryOpen(path);
+        std::string outcome = "started a fresh store";
+        if (attempt.verdict == Verdict::Usable) {
+            if (const auto backup = RestoreNewestBackup(attempt.db, path)) {
+                outcome = fmt::format("restored backup {} ({} keys) from {}", backup->first, backup->second,
+                                      BackupPath(path, backup->first).string());
+            }
+        }
+        warn(fmt::format("prefs: {} {}; moved it to {} and {}", name, damage, movedTo->string(), outcome));
     }
     if (attempt.verdict != Verdict::Usable) {
-        warn(fmt::format("prefs: cannot open {}: {}; progress will not be saved", name, attempt.detail));
-        return nullptr;
+        return unsaved(attempt.detail);
     }
 
     std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(path, std::move(warn), attempt.db));
     if (!store->PrepareStatements()) {
-        store->_warn(fmt::format("prefs: cannot use {}: {}; progress will not be saved", name,
-                                 sqlite3_errmsg(store->_db)));
-        return nullptr;
+        return unsaved(fmt::format("cannot be used ({})", sqlite3_errmsg(store->_db)));
+    }
+    if (makeBackup) {
+        if (const std::string error = MakeBackup(store->_db, path); !error.empty()) {
+            store->_warn(fmt::format("prefs: could not back up {}: {}", name, error));
+        }
     }
     return store;
+}
+
+std::vector<SqlitePrefsStore::Backup> SqlitePrefsStore::Backups(const fs::path& path) {
+    std::vector<Backup> backups;
+    for (int number = 1; number <= kBackupCount; ++number) {
+        Backup backup{number, BackupPath(path, number), 0, {}};
+        if (!Exists(backup.file)) {
+            continue;
+        }
+        sqlite3_close(LoadBackup(backup.file, &backup.keys, backup.problem));
+        backups.push_back(std::move(backup));
+    }
+    return backups;
+}
+
+std::string SqlitePrefsStore::RestoreBackup(int number) {
+    if (number < 1 || number > kBackupCount) {
+        return fmt::format("there is no backup {} (they are numbered 1 to {})", number, kBackupCount);
+    }
+    const fs::path file = BackupPath(_path, number);
+    if (!Exists(file)) {
+        return fmt::format("there is no backup {} ({} does not exist)", number, file.string());
+    }
+    std::string error;
+    sqlite3* backup = LoadBackup(file, nullptr, error);
+    if (!backup) {
+        return fmt::format("backup {} ({}) {}", number, file.string(), error);
+    }
+    const FolderLock lock(_path);
+    if (!lock.Held()) {
+        error = "another process is opening the store; try again";
+    } else if (error = MakeBackup(_db, _path); !error.empty()) {
+        error = "could not first back up the store as it is: " + error;
+    } else {
+        error = Copy(backup, _db);
+    }
+    sqlite3_close(backup);
+    return error;
 }
 
 SqlitePrefsStore::SqlitePrefsStore(fs::path path, Warn warn, sqlite3* db)
     : _path(std::move(path)), _warn(std::move(warn)), _db(db) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() {
-    for (sqlite3_stmt* stmt : {_select, _upsert, _delete, _list}) {
+    for (sqlite3_stmt* stmt : {_select, _upsert, _increment, _delete, _list}) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(_db);
@@ -352,6 +751,13 @@ bool SqlitePrefsStore::PrepareStatements() {
         {&_upsert,
          "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
          "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        // One statement, so a second process counting on the same key never
+        // slips its own count in between the read and the write.
+        {&_increment,
+         "INSERT INTO prefs (key, type, value) VALUES (?1, 'int', 1) "
+         "ON CONFLICT (key) DO UPDATE SET type = 'int', "
+         "value = CASE WHEN type = 'int' THEN min(value + 1, 2147483647) ELSE 1 END "
+         "RETURNING value"},
         {&_delete, "DELETE FROM prefs WHERE key = ?1"},
         {&_list, "SELECT key, type, value FROM prefs ORDER BY key"},
     };
@@ -363,9 +769,18 @@ bool SqlitePrefsStore::PrepareStatements() {
     return true;
 }
 
+std::string SqlitePrefsStore::FailureLine(const char* action, const std::string& key) const {
+    return fmt::format("prefs: could not {} '{}' in {}: {}", action, key, _path.string(),
+                       sqlite3_errmsg(_db));
+}
+
 void SqlitePrefsStore::ReportFailure(const char* action, const std::string& key) const {
-    _warn(
-        fmt::format("prefs: could not {} '{}' in {}: {}", action, key, _path.string(), sqlite3_errmsg(_db)));
+    _warn(FailureLine(action, key));
+}
+
+void SqlitePrefsStore::ReportSaveFailure(const std::string& line) {
+    _warn(line);
+    NoteSaveProblem(line);
 }
 
 std::optional<Value> SqlitePrefsStore::Find(const std::string& key) const {
@@ -412,7 +827,7 @@ std::string SqlitePrefsStore::GetString(const std::string& key, const std::strin
 bool SqlitePrefsStore::DeleteKey(const std::string& key) {
     const ResetOnExit reset{_delete};
     if (BindText(_delete, 1, key) != SQLITE_OK || sqlite3_step(_delete) != SQLITE_DONE) {
-        ReportFailure("delete", key);
+        ReportSaveFailure(FailureLine("delete", key));
         return false;
     }
     return sqlite3_changes(_db) > 0;
@@ -437,7 +852,7 @@ bool SqlitePrefsStore::Store(const PrefEntry& entry) {
     // SQLite would turn NaN into NULL, which the table refuses with a message
     // that names no value; say it plainly instead.
     if (const float* number = std::get_if<float>(&entry.value); number && std::isnan(*number)) {
-        _warn(
+        ReportSaveFailure(
             fmt::format("prefs: could not save '{}' in {}: NaN cannot be stored", entry.key, _path.string()));
         return false;
     }
@@ -461,10 +876,24 @@ bool SqlitePrefsStore::Store(const PrefEntry& entry) {
             entry.value);
     }
     if (rc != SQLITE_OK || sqlite3_step(_upsert) != SQLITE_DONE) {
-        ReportFailure("save", entry.key);
+        ReportSaveFailure(FailureLine("save", entry.key));
         return false;
     }
     return true;
+}
+
+std::optional<int> SqlitePrefsStore::StoreIncrement(const std::string& key) {
+    const ResetOnExit reset{_increment};
+    // The statement commits when it runs to its end, so the value counts as
+    // kept only once the step after the returned row is done.
+    if (BindText(_increment, 1, key) == SQLITE_OK && sqlite3_step(_increment) == SQLITE_ROW) {
+        const int value = sqlite3_column_int(_increment, 0);
+        if (sqlite3_step(_increment) == SQLITE_DONE) {
+            return value;
+        }
+    }
+    ReportSaveFailure(FailureLine("save", key));
+    return std::nullopt;
 }
 
 }  // namespace platform
