@@ -195,6 +195,12 @@ void ContestantBase::GetReadyToDie() {
         LevelTrace::Npc(*this, "marked");
     }
     SetAnimationSpeed(1.0f);
+    // It runs for its life through the crowd. On a red light the crowd stands
+    // frozen about it, and stays frozen until it has escaped or been shot: a
+    // runner that minded them could be walled in for good.
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->avoidOthers = false;
+    }
     float speed = 2.0f - 0.5f * _stopCount;
     if (GetRandom().RangeInclusive(1, 3) == 1) {
         _currentTarget = _escapeTarget;

@@ -14,6 +14,7 @@ namespace game {
 
 namespace {
 constexpr const char* kCurrentMapKey = "currentMap";
+constexpr int kFirstMap = 0;
 constexpr int kLastMap = 5;
 // Map 0 is the first level's alone: after the last map the cycle restarts at 1.
 constexpr int kFirstRepeatingMap = 1;
@@ -29,25 +30,42 @@ void EnvironmentManager::Init() {
 }
 
 void EnvironmentManager::LoadMap() {
-    const int n = GetPrefs().GetInt(kCurrentMapKey);
-    const std::string path = "Maps/" + _mapNameBoiler + std::to_string(n);
+    int n = GetPrefs().GetInt(kCurrentMapKey);
+    auto* assets = GetEngine().GetSystem<platform::Assets>();
+    if (assets == nullptr) {
+        ReportMissingMap(n);  // an engine without assets has no maps at all
+        return;
+    }
+    // A saved number with no map behind it (or a map file that cannot be
+    // read) would leave every later launch on an empty level that never
+    // ends: it is reported as missing, and the first map is played and saved.
+    if (n != kFirstMap && !assets->GetResources().CanRead(MapPath(n))) {
+        ReportMissingMap(n);
+        n = kFirstMap;
+        GetPrefs().SetInt(kCurrentMapKey, n);
+    }
     // Placed at the origin, unrotated, under this object; a malformed file is
     // refused by the loader with its own message (file, JSON path, problem)
     // and answers null like a missing one.
-    platform::GameObject* placed = nullptr;
-    if (GetEngine().GetSystem<platform::Assets>() != nullptr) {
-        placed = platform::Instantiate(*this, path, &GetGameObject(), platform::Vec3(0.0f),
-                                       platform::IdentityQuat());
-    }
+    platform::GameObject* placed = platform::Instantiate(*this, MapPath(n), &GetGameObject(),
+                                                         platform::Vec3(0.0f), platform::IdentityQuat());
     if (placed == nullptr) {
-        currentMap.clear();
-        GetLog().Info("Map_" + std::to_string(n));
-        DisplayError("Map");
+        ReportMissingMap(n);
         return;
     }
-    currentMap = path;
+    currentMap = MapPath(n);
     _placedMap = placed;
     GetMapInfo();
+}
+
+std::string EnvironmentManager::MapPath(int n) const {
+    return "Maps/" + _mapNameBoiler + std::to_string(n);
+}
+
+void EnvironmentManager::ReportMissingMap(int n) {
+    currentMap.clear();
+    GetLog().Info("Map_" + std::to_string(n));
+    DisplayError("Map");
 }
 
 void EnvironmentManager::GetMapInfo() {

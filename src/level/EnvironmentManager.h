@@ -25,9 +25,11 @@ public:
 
     void DescribeFields(platform::FieldVisitor& fields) override;
 
-    // Loads the saved map. A missing or malformed template, or one without a
-    // MapInfo, is logged and leaves the level without a map (or without scope
-    // values); it never throws.
+    // Loads the saved map. A saved number with no map file, or with one that
+    // cannot be read, is logged as missing and map 0 is played instead (and
+    // saved). A malformed template, or a missing map 0, is logged and leaves
+    // the level without a map; one without a MapInfo, without scope values.
+    // It never throws.
     void Init();
     // 0, 1, 2, 3, 4, 5, 1, 2, ...: takes effect at the next load of the scene.
     void NextMap();
@@ -45,6 +47,9 @@ public:
 
 private:
     void LoadMap();
+    std::string MapPath(int n) const;
+    // The two lines of a map that is not there.
+    void ReportMissingMap(int n);
     void GetMapInfo();
     void DisplayError(const std::string& context);
     // Writes an error line for each field a map cannot do without.

@@ -1,6 +1,9 @@
 // Reaching a "Finish" volume: a finish for a contestant in good standing, an
 // escape for a marked one; and the rocket contact.
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "contestants/ContestantWorld.h"
@@ -82,6 +85,41 @@ TEST(ContestantFinish, MarkedContestantEscapesAndLeavesTheScene) {
     EXPECT_EQ(world.NpcEvents(name), (std::vector<std::string>{"failed", "marked", "escaped"}));
     world.Step();
     EXPECT_FALSE(figure);
+}
+
+// On a red light the crowd stands frozen about a marked contestant until it
+// has escaped or been shot: closed round it shoulder to shoulder, they must
+// not hold it in, and it must not shove them off their spots.
+TEST(ContestantFinish, MarkedContestantEscapesThroughAFrozenRingAroundIt) {
+    ContestantWorld world;
+    world.AddFinishVolume(62.0f);
+    world.AddFinishVolume(10.0f);  // the way back, should it turn for its escape point
+    const Vec3 centre(0.0f, 0.0f, 30.0f);
+    game::NpcController* marked = world.AddContestant(centre);
+    std::vector<game::NpcController*> ring;
+    constexpr int kRing = 10;
+    for (int i = 0; i < kRing; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / kRing;
+        ring.push_back(world.AddContestant(centre + 0.75f * Vec3(std::cos(angle), 0.0f, std::sin(angle))));
+    }
+    world.Step();
+    std::vector<Vec3> spots;
+    for (game::NpcController* npc : ring) {
+        npc->SetRunning(false);
+        spots.push_back(npc->GetTransform().Position());
+    }
+    Mark(world, marked);
+    const platform::Ref<platform::GameObject> figure(&marked->GetGameObject());
+
+    for (int frame = 0; frame < 60 * 30 && figure; ++frame) {
+        world.Step();
+    }
+    EXPECT_FALSE(figure) << "held in by the frozen ring";
+    EXPECT_EQ(world.manager->EscapedPlayerAllowance(), 2);
+    for (int i = 0; i < kRing; ++i) {
+        EXPECT_EQ(ring[static_cast<size_t>(i)]->GetTransform().Position(), spots[static_cast<size_t>(i)])
+            << "ring contestant " << i << " was moved";
+    }
 }
 
 TEST(ContestantFinish, OtherContactsAndDeadContestantsDoNotFinish) {

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -156,13 +160,69 @@ TEST(MapsTest, ABadMapFileIsReportedAndLeavesNoMap) {
     }
 }
 
-TEST(MapsTest, AMissingMapIsLoggedByNumber) {
+const std::string kMissingMapError = "<color=red>Error Loading: </color><color=green>[Map]</color>";
+
+// A saved map number with no map behind it, or one whose file cannot be
+// read, is logged as missing by number; then map 0 is played and saved, so
+// the next launch does not meet the same empty level.
+TEST(MapsTest, AMissingOrUnreadableMapIsLoggedByNumberAndMapZeroPlayed) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        int saved;
+        // Puts what stands at the map's file; false when this run cannot set it up.
+        std::function<bool(const fs::path& file)> make;
+    };
+    const auto nothing = [](const fs::path&) { return true; };
+    const std::vector<Case> cases = {
+        {"a number past the last map", 999, nothing},
+        {"a negative number", -5, nothing},
+        {"a map number whose file is gone", 4, nothing},
+        {"a folder where the file should be", 3,
+         [](const fs::path& file) { return fs::create_directories(file); }},
+        {"a link to nowhere", 2,
+         [](const fs::path& file) {
+             fs::create_directories(file.parent_path());
+             fs::create_symlink(file.parent_path() / "gone.json", file);
+             return true;
+         }},
+        {"a file without read permission", 3,
+         [](const fs::path& file) {
+             std::ofstream(file) << Template(R"({"name": "Unreadable"})");
+             fs::permissions(file, fs::perms::none);
+             // Whoever may read anything (root) cannot be kept out this way.
+             return !std::ifstream(file).good();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapLevel level;
+        level.assets.Write("Maps/Map_0.json", kGoodMap);
+        const fs::path file = level.assets.Path() / ("Maps/Map_" + std::to_string(c.saved) + ".json");
+        if (!c.make(file)) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this user reads files without read permission\n";
+            continue;
+        }
+        level.engine.GetPrefs().SetInt("currentMap", c.saved);
+        level.environment->Init();
+        EXPECT_EQ(level.Lines(),
+                  (std::vector<std::string>{"Map_" + std::to_string(c.saved), kMissingMapError}));
+        ASSERT_NE(level.environment->PlacedMap(), nullptr);
+        EXPECT_EQ(level.environment->currentMap, "Maps/Map_0");
+        EXPECT_EQ(level.environment->GetMainGunScopeFOV(), 12.5f);
+        EXPECT_EQ(level.engine.GetPrefs().GetInt("currentMap"), 0);
+    }
+}
+
+// Without map 0 either, both are reported and the level has no map.
+TEST(MapsTest, WithoutMapZeroEitherBothAreLoggedAndNoMapIsPlaced) {
     MapLevel level;
     level.engine.GetPrefs().SetInt("currentMap", 4);
     level.environment->Init();
     EXPECT_EQ(level.environment->PlacedMap(), nullptr);
-    EXPECT_EQ(level.Lines(), (std::vector<std::string>{
-                                 "Map_4", "<color=red>Error Loading: </color><color=green>[Map]</color>"}));
+    EXPECT_EQ(level.Lines(),
+              (std::vector<std::string>{"Map_4", kMissingMapError, "Map_0", kMissingMapError}));
+    EXPECT_EQ(level.engine.GetPrefs().GetInt("currentMap"), 0);
 }
 
 // A map that loads but lacks what a level needs says which field is missing.

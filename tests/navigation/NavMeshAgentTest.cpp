@@ -117,6 +117,51 @@ TEST(NavMeshAgent, SwitchedOffAgentIsAnObstacleThatStaysPut) {
     EXPECT_GT(closest, 0.6f) << "radii 0.4 + 0.4: the runner went through the frozen agent";
 }
 
+struct FrozenRowCase {
+    const char* name;
+    bool avoidOthers;
+    bool arrives;
+};
+
+class ThroughAFrozenRow : public ::testing::TestWithParam<FrozenRowCase> {};
+
+// A row of switched-off agents closed across a narrow course, shoulder to
+// shoulder: a runner that minds others is held behind it for good, one that
+// runs as if alone goes through to its destination. Nobody in the row moves.
+TEST_P(ThroughAFrozenRow, OnlyARunnerThatRunsAsIfAloneGetsThrough) {
+    TestCourse course(Vec2(6.0f, 30.0f));
+    std::vector<NavMeshAgent*> row;
+    for (float x = -2.4f; x <= 2.41f; x += 0.6f) {
+        row.push_back(course.AddAgent("Frozen", Vec3(x, 0.0f, 0.0f)));
+    }
+    NavMeshAgent* runner = course.AddAgent("Runner", Vec3(0.3f, 0.0f, -10.0f));
+    runner->avoidOthers = GetParam().avoidOthers;
+    course.Run(1);
+    std::vector<Vec3> spots;
+    for (NavMeshAgent* agent : row) {
+        agent->SetEnabled(false);
+        spots.push_back(agent->GetTransform().Position());
+    }
+    const Vec3 goal(0.3f, 0.0f, 10.0f);
+    ASSERT_TRUE(runner->SetDestination(goal));
+
+    const int frames = course.RunUntil([&] { return !runner->HasPath(); }, 60 * 30);
+    if (GetParam().arrives) {
+        ASSERT_GT(frames, 0) << "never arrived";
+        EXPECT_LT(Planar(runner->GetTransform().Position(), goal), 0.1f);
+    } else {
+        EXPECT_LT(runner->GetTransform().Position().z, 0.0f) << "got through the row";
+    }
+    for (size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(row[i]->GetTransform().Position(), spots[i]) << "agent " << i << " of the row was moved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, ThroughAFrozenRow,
+                         ::testing::Values(FrozenRowCase{"MindingOthers", true, false},
+                                           FrozenRowCase{"AsIfAlone", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct OffMeshGoal {
     const char* name;
     Vec3 goal;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Widget.h"
 
 namespace scene_test {
@@ -32,16 +35,32 @@ inline std::filesystem::path AssetsDir() {
 // an in-memory prefs store), started in one scene, with the log captured.
 // Taps go through the input system and the UI pointer, as a finger's would.
 struct GameRun {
-    explicit GameRun(int startScene = 1, int width = 1280, int height = 720) {
+    struct Setup {
+        int startScene = 1;
+        int width = 1280;
+        int height = 720;
+        std::uint64_t seed = 1;  // as sim's default
+        // Saved before the scene starts, as an earlier launch would have left them.
+        std::vector<std::pair<std::string, int>> savedInts = {};
+    };
+
+    explicit GameRun(int startScene = 1, int width = 1280, int height = 720)
+        : GameRun(Setup{.startScene = startScene, .width = width, .height = height}) {}
+
+    explicit GameRun(const Setup& setup) {
         app::Options options;
         options.mode = app::Mode::Sim;
         options.prefsPath = ":memory:";
         options.assetsDir = AssetsDir().string();
-        options.screen = {width, height};
+        options.screen = {setup.width, setup.height};
         options.logLevel = "off";
+        options.seed = setup.seed;
         engine = app::BuildEngine(options, "scene_tests", true);
         engine->GetLog().SetCapture(true);
-        app::StartScene(*engine, startScene);
+        for (const auto& [key, value] : setup.savedInts) {
+            engine->GetPrefs().SetInt(key, value);
+        }
+        app::StartScene(*engine, setup.startScene);
     }
 
     platform::Scene& Scene() { return engine->ActiveScene(); }

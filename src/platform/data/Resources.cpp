@@ -57,6 +57,11 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) const
     return ParseFile(*file);
 }
 
+bool Resources::CanRead(const std::string& path) const {
+    const auto file = Locate(path, ".json");
+    return file && std::ifstream(*file).good();
+}
+
 std::shared_ptr<const Prefab> Resources::LoadPrefab(const std::string& path) const {
     if (auto it = _prefabs.find(path); it != _prefabs.end()) {
         return it->second;

@@ -49,6 +49,9 @@ public:
     std::optional<Picture> LoadPicture(const std::string& name) const;
     // Any JSON file by path (no extension); empty when missing.
     std::optional<nlohmann::json> LoadJson(const std::string& path) const;
+    // A JSON file is at `path` (no extension) and opens for reading; whether
+    // it is well formed is for the loading to find out.
+    bool CanRead(const std::string& path) const;
 
     // The assets folder: --assets, then $FREEZESHOT_ASSETS, then next to the
     // program (installed or built), then the source tree it was built from.

@@ -16,6 +16,9 @@ struct CrowdAgentParams {
     // avoidance treats the mesh's edge as a wall a radius thick, and would
     // hold the agent that far off any destination on the edge.
     bool closing = false;
+    // Runs its path as if alone: neither steers round other agents nor is
+    // held off them (they still steer round it).
+    bool alone = false;
 
     bool operator==(const CrowdAgentParams&) const = default;
 };

@@ -37,7 +37,8 @@ dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings&
     out.maxSpeed = params.speed;
     out.maxAcceleration = params.acceleration;
     const float reach = dense ? settings.denseQueryRadii : settings.collisionQueryRadii;
-    out.collisionQueryRange = std::max(kFrozenReach, params.radius * reach);
+    // Alone, it gathers no neighbours: nobody to dodge or be pushed off.
+    out.collisionQueryRange = params.alone ? kFrozenReach : std::max(kFrozenReach, params.radius * reach);
     out.pathOptimizationRange = std::max(kFrozenReach, params.radius * settings.pathOptimizationRadii);
     out.separationWeight = settings.separationWeight;
     unsigned char flags = 0;
@@ -46,10 +47,10 @@ dtCrowdAgentParams ToDetour(const CrowdAgentParams& params, const CrowdSettings&
     }
     const int quality = dense ? std::min(settings.avoidanceQuality, settings.denseAvoidanceQuality)
                               : settings.avoidanceQuality;
-    if (quality > 0 && !params.closing) {
+    if (quality > 0 && !params.closing && !params.alone) {
         flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     }
-    if (settings.separationWeight > 0.0f) {
+    if (settings.separationWeight > 0.0f && !params.alone) {
         flags |= DT_CROWD_SEPARATION;
     }
     if (settings.optimizeVisibility) {

@@ -14,6 +14,7 @@ void NavMeshAgent::DescribeFields(FieldVisitor& fields) {
     fields.Field("radius", radius);
     fields.Field("height", height);
     fields.Field("stoppingDistance", stoppingDistance);
+    fields.Field("avoidOthers", avoidOthers);
 }
 
 NavigationSystem* NavMeshAgent::System() const {
@@ -29,7 +30,7 @@ NavigationSystem* NavMeshAgent::System() const {
 }
 
 CrowdAgentParams NavMeshAgent::Params() const {
-    return CrowdAgentParams{radius, height, speed, acceleration, _frozen, _closing};
+    return CrowdAgentParams{radius, height, speed, acceleration, _frozen, _closing, !avoidOthers};
 }
 
 void NavMeshAgent::OnEnable() {

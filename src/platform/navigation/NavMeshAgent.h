@@ -35,6 +35,10 @@ public:
     float height = 1.8f;
     // The agent arrives, and lets go of its destination, this far short of it.
     float stoppingDistance = 0.0f;
+    // Steer round other agents and keep clear of them. Off, the agent runs
+    // its path as if it were alone, through others switched off or running;
+    // they still steer round it. Nothing can wall it in but the mesh.
+    bool avoidOthers = true;
 
     void DescribeFields(FieldVisitor& fields) override;
     void OnEnable() override;
