@@ -18,7 +18,12 @@ class Component;
 class DataError : public std::runtime_error {
 public:
     DataError(const std::string& file, const std::string& jsonPath, const std::string& problem)
-        : std::runtime_error(file + ": " + jsonPath + ": " + problem) {}
+        : std::runtime_error(file + ": " + jsonPath + ": " + problem), _problem(problem) {}
+    // The problem alone, for a caller that names the place its own way.
+    const std::string& Problem() const { return _problem; }
+
+private:
+    std::string _problem;
 };
 
 // The longest array a data file may give a field (a list of numbers, names or
