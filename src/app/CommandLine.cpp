@@ -28,15 +28,20 @@ bool ParseSize(const std::string& text, Size& size) {
 // Options whose text is checked after parsing, where they were given.
 struct Checked {
     std::vector<CLI::Option*> prefs;
+    std::vector<CLI::Option*> seeds;
     std::string seed;
 };
+
+bool Given(const std::vector<CLI::Option*>& options) {
+    return std::any_of(options.begin(), options.end(), [](const CLI::Option* o) { return o->count() > 0; });
+}
 
 void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHelp) {
     checked.prefs.push_back(cmd.add_option("--prefs", o.prefsPath, prefsHelp));
     cmd.add_option("--assets", o.assetsDir, "Assets folder");
     // As text: CLI11 would take 2^64 and above as the largest seed, or wrap -1.
-    cmd.add_option("--seed", checked.seed,
-                   "Random seed, 0 to 2^64 - 1 (default: the clock in play, 1 in sim)");
+    checked.seeds.push_back(cmd.add_option(
+        "--seed", checked.seed, "Random seed, 0 to 2^64 - 1 (default: the clock in play, 1 in sim)"));
     cmd.add_option("--set", o.sets,
                    "Type.field=value, applied to every component of that type as it is created")
         ->take_all();
@@ -128,14 +133,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
-    for (const CLI::Option* prefs : checked.prefs) {
-        if (prefs->count() > 0 && o.prefsPath.empty()) {
-            result.exitCode = 2;
-            result.message = kEmptyPrefs;
-            return result;
-        }
+    if (Given(checked.prefs) && o.prefsPath.empty()) {
+        result.exitCode = 2;
+        result.message = kEmptyPrefs;
+        return result;
     }
-    if (!checked.seed.empty() || std::find(argv, argv + argc, std::string("--seed")) != argv + argc) {
+    if (Given(checked.seeds)) {
         std::uint64_t seed = 0;
         const char* end = checked.seed.data() + checked.seed.size();
         const auto [stop, fault] = std::from_chars(checked.seed.data(), end, seed);
