@@ -1,13 +1,18 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 #include "platform/core/Clock.h"
 
 namespace app {
 namespace {
+
+const char* const kEmptyPrefs = "--prefs needs a path (or :memory: to keep nothing)";
 
 bool ParseSize(const std::string& text, Size& size) {
     static const std::regex pattern(R"(^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$)");
@@ -20,10 +25,23 @@ bool ParseSize(const std::string& text, Size& size) {
     return size.width <= 16384 && size.height <= 16384;
 }
 
-void AddCommon(CLI::App& cmd, Options& o, const char* prefsHelp) {
-    cmd.add_option("--prefs", o.prefsPath, prefsHelp);
+// Options whose text is checked after parsing, where they were given.
+struct Checked {
+    std::vector<CLI::Option*> prefs;
+    std::vector<CLI::Option*> seeds;
+    std::string seed;
+};
+
+bool Given(const std::vector<CLI::Option*>& options) {
+    return std::any_of(options.begin(), options.end(), [](const CLI::Option* o) { return o->count() > 0; });
+}
+
+void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHelp) {
+    checked.prefs.push_back(cmd.add_option("--prefs", o.prefsPath, prefsHelp));
     cmd.add_option("--assets", o.assetsDir, "Assets folder");
-    cmd.add_option("--seed", o.seed, "Random seed (default: the clock in play, 1 in sim)");
+    // As text: CLI11 would take 2^64 and above as the largest seed, or wrap -1.
+    checked.seeds.push_back(cmd.add_option(
+        "--seed", checked.seed, "Random seed, 0 to 2^64 - 1 (default: the clock in play, 1 in sim)"));
     cmd.add_option("--set", o.sets,
                    "Type.field=value, applied to every component of that type as it is created")
         ->take_all();
@@ -50,9 +68,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--prefs") {
-                if (i + 1 >= argc) {
+                if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                     result.exitCode = 2;
-                    result.message = "--prefs needs a path";
+                    result.message = kEmptyPrefs;
                     return result;
                 }
                 o.prefsPath = argv[++i];
@@ -75,7 +93,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     AddAutomation(*play, o);
     const char* savedProgress =
         "Saved-progress file (default: the user's data folder; :memory: keeps nothing)";
-    AddCommon(*play, o, savedProgress);
+    Checked checked;
+    AddCommon(*play, o, checked, savedProgress);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run headless with fixed steps");
     AddAutomation(*sim, o);
@@ -88,10 +107,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     sim->add_option("--date", date,
                     "YYYY-MM-DD[THH:MM], the local date and time the game reads (default: 2025-01-01T12:00)");
     // A headless run must not depend on (or change) this machine's progress.
-    AddCommon(*sim, o,
+    sim->add_flag(
+        "--story", o.story,
+        "Tell the run in plain lines on standard output (the countdown, lights, runners, shots, outcome)");
+    AddCommon(*sim, o, checked,
               "Saved-progress file (default: none, progress is kept in memory; name a file to use a real "
               "save)");
-    AddCommon(cli, o, savedProgress);
+    AddCommon(cli, o, checked, savedProgress);
 
     try {
         cli.parse(argc, argv);
@@ -111,6 +133,23 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    if (Given(checked.prefs) && o.prefsPath.empty()) {
+        result.exitCode = 2;
+        result.message = kEmptyPrefs;
+        return result;
+    }
+    if (Given(checked.seeds)) {
+        std::uint64_t seed = 0;
+        const char* end = checked.seed.data() + checked.seed.size();
+        const auto [stop, fault] = std::from_chars(checked.seed.data(), end, seed);
+        if (checked.seed.empty() || fault != std::errc() || stop != end) {
+            result.exitCode = 2;
+            result.message =
+                "--seed must be a whole number from 0 to 18446744073709551615; got '" + checked.seed + "'";
+            return result;
+        }
+        o.seed = seed;
+    }
     if (!windowSize.empty()) {
         Size size;
         if (!ParseSize(windowSize, size)) {
@@ -147,8 +186,11 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (o.seconds && !(std::isfinite(*o.seconds) && *o.seconds > 0.0)) {
         return bad("--seconds must be a number of seconds above 0");
     }
-    if (o.frames && *o.frames < 1) {
-        return bad("--frames must be 1 or more");
+    if (o.frames && (*o.frames < 1 || *o.frames > kMaxFrames)) {
+        return bad("--frames must be 1 or more, and at most " + std::to_string(kMaxFrames));
+    }
+    if (o.story && o.traceFile == "-") {
+        return bad("--story and --trace - would both write to standard output; give --trace a file");
     }
     if (o.levels && *o.levels < 1) {
         return bad("--levels must be 1 or more");
@@ -165,6 +207,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             result.exitCode = 2;
             result.message = "--screenshot expects T:FILE, got '" + shot + "'";
             return result;
+        }
+        // Found now, not once the game has run to T.
+        const std::filesystem::path folder = std::filesystem::path(shot.substr(colon + 1)).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            return bad("--screenshot " + shot + ": there is no folder " + folder.string());
         }
     }
     return result;

@@ -35,6 +35,7 @@ struct Options {
     int startScene = 0;
     std::string traceFile;
     std::string summaryFile;
+    bool story = false;           // sim: tell the run in plain lines on standard output
     std::optional<std::tm> date;  // sim: the clock's moment (default: a fixed one)
     // common
     // Empty: the user's data folder in play, a store in memory in sim;
@@ -48,6 +49,10 @@ struct Options {
     std::vector<std::string> prefsArgs;
     std::string helpText;
 };
+
+// The longest run `sim --frames` takes: about 19 days of game time at 60
+// steps a second, far beyond any test or balance run.
+inline constexpr std::int64_t kMaxFrames = 100'000'000;
 
 struct ParseResult {
     Options options;

@@ -129,9 +129,11 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
                 return platform::SdlAudioBackend::Create(engine.GetLog(), sounds);
             });
         std::unique_ptr<std::ostream> traceFile;
+        std::ostream* trace = nullptr;
         if (!options.traceFile.empty()) {
             traceFile = OpenOutput(options.traceFile, "--trace");
-            engine->GetTrace().SetSink(traceFile ? traceFile.get() : &std::cout);
+            trace = traceFile ? traceFile.get() : &std::cout;
+            engine->GetTrace().SetSink(trace);
         }
         engine->SetScreenSize(window->Size());
         if (auto* services = engine->GetSystem<platform::Services>()) {
@@ -174,6 +176,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
 
         StartScene(*engine, options.startScene);
         engine->GetTrace().Flush();
+        StopOnDataFailure(*engine);
 
         const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
         Uint64 last = SDL_GetPerformanceCounter();
@@ -190,6 +193,10 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             // step that throws the rag-dolls through the ground.
             dt = std::clamp(dt, 1e-4, 0.1);
             engine->Frame(dt);
+            StopOnDataFailure(*engine);
+            if (trace != nullptr) {
+                CheckWritten(*trace, options.traceFile, "--trace");
+            }
 
             const platform::Vec2 size = window->Size();
             // The last frame was rasterised while this one's logic ran;
@@ -202,7 +209,7 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             while (nextShot < shots.size() && gameTime + 1e-9 >= shots[nextShot].time) {
                 std::string why;
                 if (!window->SavePng(shots[nextShot].file, &why)) {
-                    engine->GetLog().Error("Screenshot " + shots[nextShot].file + ": " + why);
+                    throw UsageError("--screenshot " + shots[nextShot].file + ": " + why);
                 }
                 ++nextShot;
             }

@@ -99,6 +99,23 @@ void CheckOverrides(const platform::ComponentOverrides& overrides) {
             throw UsageError(what + entry.type + " has no field '" + entry.field + "'");
         }
     }
+    // Each value is tried on a blank one of its type, so one that does not
+    // fit stops the run here instead of being skipped on every component.
+    for (const auto& entry : overrides.Entries()) {
+        platform::ComponentOverrides one;
+        one.Add(entry);
+        try {
+            if (auto blank = registry.Create(entry.type)) {
+                one.Check(*blank);
+            } else {
+                platform::Services::CheckSettingsOverrides(one);
+            }
+        } catch (const platform::DataError& e) {
+            const std::string value =
+                entry.value.is_string() ? entry.value.get<std::string>() : entry.value.dump();
+            throw UsageError("--set " + entry.type + "." + entry.field + "=" + value + ": " + e.Problem());
+        }
+    }
 }
 
 }  // namespace
@@ -130,6 +147,19 @@ std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* wh
         throw UsageError(std::string(what) + " " + name + ": cannot be written");
     }
     return file;
+}
+
+void CheckWritten(std::ostream& out, const std::string& name, const char* what) {
+    out.flush();
+    if (!out) {
+        throw UsageError(std::string(what) + " " + name + ": could not be written in full");
+    }
+}
+
+void StopOnDataFailure(const Engine& engine) {
+    if (engine.DataFailure()) {
+        throw UsageError(*engine.DataFailure());
+    }
 }
 
 std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless,

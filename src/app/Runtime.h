@@ -26,6 +26,14 @@ public:
 // else the file, created empty. Throws UsageError naming `what` (the option).
 std::unique_ptr<std::ostream> OpenOutput(const std::string& name, const char* what);
 
+// Throws UsageError naming `what` (the option) and the file when what was
+// written to `out` did not all get there (a full disk, /dev/full).
+void CheckWritten(std::ostream& out, const std::string& name, const char* what);
+
+// Bad data met during a frame (a map that would not build): throws
+// UsageError with its file, place and problem, once the frame is over.
+void StopOnDataFailure(const platform::Engine& engine);
+
 // Runs a command's body and turns what it throws into the exit status and
 // one line on `err`: 2 for bad usage or bad input (the command line, a
 // script, a data file), 1 for an internal failure.

@@ -30,13 +30,27 @@ const std::vector<std::pair<std::string, ScriptEvent::Op>> kOps = {
 }  // namespace
 
 std::vector<ScriptEvent> ScriptPlayer::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        throw ScriptError("script " + file.string() + ": is a folder, not a file");
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw ScriptError("script " + file.string() + ": cannot be read");
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    // Read up to the limit and one byte more: a device or a pipe that never
+    // ends (/dev/zero) is refused as soon as it is too long.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        throw ScriptError("script " + file.string() + ": cannot be read");
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) {
+        throw ScriptError("script " + file.string() + ": longer than the limit of " +
+                          std::to_string(kMaxBytes) + " bytes");
+    }
+    return Parse(text, file.string());
 }
 
 std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std::string& fileName) {
@@ -46,6 +60,10 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
     int lineNumber = 0;
     while (std::getline(lines, lineText)) {
         ++lineNumber;
+        if (lineNumber > kMaxLines) {
+            throw ScriptError("script " + fileName + ": more than the limit of " + std::to_string(kMaxLines) +
+                              " lines");
+        }
         const std::string where = "script " + fileName + " line " + std::to_string(lineNumber) + ": ";
         if (lineText.find_first_not_of(" \t\r") == std::string::npos) {
             continue;

@@ -7,47 +7,45 @@
 #include "app/Runtime.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
+#include "app/Story.h"
 #include "app/Summary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
 
 namespace app {
-namespace {
-
-// A level is one load of the game scene; --levels N stops when the N-th has
-// given way to the next load (or to another scene).
-class LevelCounter {
-public:
-    void Observe(platform::Engine& engine) {
-        const int scene = engine.ActiveScene().BuildIndex();
-        const void* identity = &engine.ActiveScene();
-        if (identity != _lastScene) {
-            if (_inLevel) {
-                ++_played;
-            }
-            _inLevel = scene == 1;
-            _lastScene = identity;
-        }
-    }
-    int Played() const { return _played; }
-
-private:
-    const void* _lastScene = nullptr;
-    bool _inLevel = false;
-    int _played = 0;
-};
-
-}  // namespace
 
 int RunSim(const Options& options, const char* argv0, std::ostream& err) {
     return ExitStatusOf(err, [&]() -> int {
         std::unique_ptr<platform::Engine> engine = BuildEngine(options, argv0, true);
         std::unique_ptr<std::ostream> traceFile;
+        std::ostream* trace = nullptr;
         if (!options.traceFile.empty()) {
             traceFile = OpenOutput(options.traceFile, "--trace");
-            engine->GetTrace().SetSink(traceFile ? traceFile.get() : &std::cout);
+            trace = traceFile ? traceFile.get() : &std::cout;
+            engine->GetTrace().SetSink(trace);
         }
+        // The trace is still written, whoever else hears it.
+        Story story(std::cout);
+        LevelCounter levels;
+        if (options.story || options.levels) {
+            engine->GetTrace().SetListener([&](const platform::TraceEvent& event) {
+                levels.Hear(event);
+                if (options.story) {
+                    story.Hear(event);
+                }
+            });
+        }
+        // Standard output may take the trace, the story and the summary; a
+        // loss on any is found after every frame, not hours later.
+        auto checkOutputs = [&] {
+            if (trace != nullptr) {
+                CheckWritten(*trace, options.traceFile, "--trace");
+            }
+            if (options.story) {
+                CheckWritten(std::cout, "-", "--story");
+            }
+        };
         ScriptPlayer* player = nullptr;
         if (!options.scriptFile.empty()) {
             player = engine->AddSystem(std::make_unique<ScriptPlayer>(ScriptPlayer::Load(options.scriptFile),
@@ -55,9 +53,9 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
         }
         StartScene(*engine, options.startScene);
         engine->GetTrace().Flush();
+        StopOnDataFailure(*engine);
+        checkOutputs();
 
-        LevelCounter levels;
-        levels.Observe(*engine);
         // Without --seconds or --frames, --levels still ends: an hour of game time per level at most.
         const double secondsCap = options.seconds  ? *options.seconds
                                   : options.levels ? 3600.0 * *options.levels
@@ -71,11 +69,12 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
                 time.GameTime() + 1e-9 >= secondsCap) {
                 break;
             }
-            if (options.levels && levels.Played() >= *options.levels) {
+            if (options.levels && levels.Ended() >= *options.levels) {
                 break;
             }
             engine->Frame(options.dt);
-            levels.Observe(*engine);
+            StopOnDataFailure(*engine);
+            checkOutputs();
         }
         (void)player;
 
@@ -83,6 +82,7 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
             auto summaryFile = OpenOutput(options.summaryFile, "--summary");
             std::ostream& out = summaryFile ? *summaryFile : std::cout;
             out << MakeSummary(*engine).dump(2) << '\n';
+            CheckWritten(out, options.summaryFile, "--summary");
         }
         return ReportUnsavedProgress(*engine, err) ? 1 : 0;
     });

@@ -53,6 +53,7 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
     const auto noWidget =
         dir.Write("widget.jsonl", "{\"t\": 0.1, \"op\": \"tap\", \"widget\": \"NoSuchButton\"}\n");
     const auto noTarget = dir.Write("aim.jsonl", "{\"t\": 0.1, \"op\": \"aim\", \"target\": \"Nobody\"}\n");
+    const auto longScript = dir.Write("long.jsonl", std::string(100'001, '\n'));
     struct Case {
         std::vector<std::string> args;
         std::string expected;  // a piece of the one-line reason
@@ -75,15 +76,156 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
         {{"--frames", "2", "--log-level", "loud"}, "--log-level"},
         {{"--frames", "2", "--date", "2025-02-29"}, "--date expects a real day"},
         {{"--frames", "2", "--date", "tomorrow"}, "--date expects a real day"},
+        // A value that does not fit its field is refused at start, not skipped.
+        {{"--frames", "2", "--set", "Camera.fieldOfView=abc"},
+         "--set Camera.fieldOfView=abc: expected a number, got a string"},
+        {{"--frames", "2", "--set", "Camera.fieldOfView=nan"},
+         "--set Camera.fieldOfView=nan: expected a number, got a string"},
+        {{"--frames", "2", "--set", "Camera.fieldOfView=1e400"},
+         "--set Camera.fieldOfView=1e400: the number is out of range"},
+        {{"--frames", "2", "--set", "Camera.fieldOfView=1e39"}, "number 1e+39 is out of range"},
+        // Output that does not all get there.
+        {{"--frames", "2", "--trace", "/dev/full"}, "--trace /dev/full: could not be written in full"},
+        {{"--frames", "2", "--summary", "/dev/full"}, "--summary /dev/full: could not be written in full"},
+        {{"--frames", "2", "--story", "--trace", "-"}, "--story and --trace - would both write"},
+        // Scripts that are not files of a bounded size.
+        {{"--frames", "2", "--script", dir.Path().string()}, "is a folder, not a file"},
+        {{"--frames", "2", "--script", "/dev/zero"}, "/dev/zero: longer than the limit of 4194304 bytes"},
+        {{"--frames", "2", "--script", longScript.string()}, "more than the limit of 100000 lines"},
+        // Ranges: a seed must fit 64 bits, unwrapped; a run must end in sane time.
+        {{"--frames", "100000001"}, "--frames must be 1 or more, and at most 100000000"},
+        {{"--frames", "2", "--seed", "18446744073709551616"},
+         "--seed must be a whole number from 0 to 18446744073709551615; got '18446744073709551616'"},
+        {{"--frames", "2", "--seed", "-1"}, "--seed must be a whole number"},
+        {{"--frames", "2", "--seed", "5x"}, "--seed must be a whole number"},
+        // An empty path would have meant the player's real save.
+        {{"--frames", "2", "--prefs", ""}, "--prefs needs a path (or :memory: to keep nothing)"},
     };
     for (const Case& c : cases) {
         auto args = c.args;
-        args.insert(args.end(), {"--prefs", ":memory:"});
+        if (std::find(args.begin(), args.end(), "--prefs") == args.end()) {
+            args.insert(args.end(), {"--prefs", ":memory:"});
+        }
         const auto result = Sim(args);
         EXPECT_EQ(result.exitCode, 2) << c.expected;
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+TEST_F(SimCommandTest, BadUsageOutsideSimExitsTwoWithOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"prefs", "--prefs", "", "list"}, "--prefs needs a path"},
+        {{"play", "--screenshot", "1:" + (dir.Path() / "missing/shot.png").string()},
+         "there is no folder " + (dir.Path() / "missing").string()},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunProgram(FREEZESHOT_EXE, c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.expected;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// A copy of the assets with one file changed: what a player's broken install
+// or a hostile file would hold.
+class BrokenAssetsTest : public SimCommandTest {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(FREEZESHOT_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    }
+    // Replaces the first `from` in the file with `to`.
+    void Change(const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = ReadFile(assets / file);
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+        dir.Write("assets/" + file, text.replace(at, from.size(), to));
+    }
+    void Restore(const std::string& file) {
+        std::filesystem::copy_file(std::filesystem::path(FREEZESHOT_TEST_ASSETS) / file, assets / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    testing_support::ProgramResult SimOn(std::vector<std::string> args) {
+        args.insert(args.begin(), {"sim", "--assets", assets.string(), "--prefs", ":memory:"});
+        return RunProgram(FREEZESHOT_EXE, args);
+    }
+    std::filesystem::path assets = dir.Path() / "assets";
+};
+
+TEST_F(BrokenAssetsTest, MalformedDataAnywhereExitsTwoNamingTheFileThePlaceAndTheProblem) {
+    struct Case {
+        std::string file;
+        std::string from;
+        std::string to;
+        std::string expected;  // after "<assets>/<file>: "
+    };
+    const std::vector<Case> cases = {
+        // A map is placed by its level, mid-run: the run stops there.
+        {"Maps/Map_0.json", "\"cellSize\": 0.25", "\"cellSize\": 1e999",
+         ": is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {"Maps/Map_0.json", "\"cellSize\": 0.25", "\"cellSize\": 0.001",
+         "/object/components/1/fields/cellSize: expected a number of 0.05 or more, got 0.001"},
+        {"Maps/Map_0.json", "\"format\": 1", "\"format\": \"1\"",
+         "/format: unsupported format \"1\" (expected 1)"},
+        {"Maps/Map_0.json", "\"cellSize\": 0.25", "\"cellSize\": \"fine\"",
+         "/object/components/1/fields/cellSize: expected a number, got a string"},
+        // The game scene, loaded by the loading scene mid-run.
+        {"scenes/Game.json", "\"format\": 1", "\"format\": [1]",
+         "/format: unsupported format [1] (expected 1)"},
+        // A template the level places.
+        {"templates/Contestant.json", "\"format\": 1", "\"format\": 1e999",
+         ": is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+    };
+    for (const Case& c : cases) {
+        Change(c.file, c.from, c.to);
+        const auto result = SimOn({"--seconds", "3"});
+        Restore(c.file);
+        EXPECT_EQ(result.exitCode, 2) << c.file << ": " << c.to;
+        const std::string line = "freezeshot: " + (assets / c.file).string() + ": " + c.expected + "\n";
+        EXPECT_TRUE(result.err.ends_with(line)) << result.err;
+        EXPECT_EQ(result.err.find("internal failure"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(SimCommandTest, LevelsCountsTheEndsOfLevels) {
+    // The shot at an unmarked runner loses the level at once, in seconds; the
+    // run stops with it, not at the hour-a-level cap.
+    const auto result = Sim({"--levels", "1", "--start-scene", "1", "--prefs", ":memory:", "--script",
+                             std::string(FREEZESHOT_TEST_ASSETS) + "/../tests/golden/wrong_shot.script.jsonl",
+                             "--summary", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto summary = nlohmann::json::parse(result.out);
+    EXPECT_EQ(summary["state"], "GameEnd");
+    EXPECT_LT(summary["frames"].get<int>(), 60 * 15);
+}
+
+TEST_F(SimCommandTest, TheStoryTellsTheDemoInPlainLines) {
+    const auto result = Sim({"--seconds", "15", "--prefs", ":memory:", "--script",
+                             std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl", "--story"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::vector<std::string> told;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find('{'), std::string::npos) << "a raw trace line: " << line;
+        told.push_back(line.substr(line.find("s  ") + 3));
+    }
+    // In order, among the others.
+    const std::vector<std::string> expected = {
+        "The game scene opens.",      "Countdown: 5",           "Countdown: 1",
+        "Go: the race is on.",        "Green light: run!",      "Red light: nobody may move.",
+        "The sniper fires (shot 1).", "Runner 2 is shot dead.", "The level is over.",
+        "Level 1 is lost.",
+    };
+    auto at = told.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, told.end(), line);
+        ASSERT_NE(at, told.end()) << "missing or out of order: " << line << "\n" << result.out;
+    }
+    EXPECT_LT(told.size(), 40u) << result.out;
 }
 
 TEST_F(SimCommandTest, WithoutPrefsARunKeepsProgressInMemoryAndReadsTheDateItIsGiven) {

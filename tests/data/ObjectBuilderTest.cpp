@@ -110,6 +110,76 @@ TEST_F(ObjectBuilderTest, BadDataNamesTheFileThePathAndTheProblem) {
     }
 }
 
+// Text repeated with commas between: "n copies of item".
+std::string Repeat(const std::string& item, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        text += (i == 0 ? "" : ", ") + item;
+    }
+    return text;
+}
+
+TEST_F(ObjectBuilderTest, FilesAskingTooMuchOrHoldingUnreadableValuesAreRefusedWithFilePathAndProblem) {
+    std::string nested = R"({"name": "N"})";
+    for (int i = 0; i < 65; ++i) {
+        nested = R"({"name": "N", "children": [)" + nested + "]}";
+    }
+    struct Case {
+        std::string scene;     // the text of scenes/bad.json
+        std::string expected;  // after "<dir>/scenes/bad.json: "
+    };
+    const std::vector<Case> cases = {
+        {R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"speed": 1e999}}]}]})",
+         ": is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {R"({"format": "1", "objects": []})", "/format: unsupported format \"1\" (expected 1)"},
+        {R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"speed": 1e39}}]}]})",
+         "/objects/0/components/0/fields/speed: number 1e+39 is out of range"},
+        {R"({"format": 1, "objects": [{"name": "A", "transform": {"position": [0, -1e39, 0]}}]})",
+         "/objects/0/transform/position/1: number -1e+39 is out of range"},
+        {R"({"format": 1, "objects": [{"name": "A", "transform": {"rotation": [0, 0, 0, 1e300]}}]})",
+         "/objects/0/transform/rotation/3: number 1e+300 is out of range"},
+        {R"({"format": 1, "objects": [{"name": "A", "layer": 4294967296}]})",
+         "/objects/0/layer: expected an integer from 0 to 31"},
+        {R"({"format": 1, "objects": [{"name": "A", "components": [)" +
+             Repeat(R"({"type": "Recorder"})", 65) + "]}]}",
+         "/objects/0/components: 65 components, more than the limit of 64"},
+        {R"({"format": 1, "objects": [{"name": "A", "children": [)" + Repeat(R"({"name": "C"})", 4097) +
+             "]}]}",
+         "/objects/0/children: 4097 children, more than the limit of 4096"},
+        {R"({"format": 1, "objects": [)" + nested + "]}",
+         "/objects/0" +
+             [] {
+                 std::string path;
+                 for (int i = 0; i < 64; ++i) {
+                     path += "/children/0";
+                 }
+                 return path;
+             }() +
+             "/children: objects nest more than 64 deep, the limit"},
+        {R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"others": [)" +
+             Repeat("null", 4097) + "]}}]}]}",
+         "/objects/0/components/0/fields/others: 4097 entries, more than the limit of 4096"},
+        {R"({"format": 1, "objects": [)" + Repeat(R"({"name": "O"})", 20001) + "]}",
+         "/objects: 20001 objects, more than the limit of 20000"},
+        // Through a template: its own file is named.
+        {R"({"format": 1, "objects": [{"template": "templates/Bad", "name": "T"}]})",
+         "templates/Bad.json: /format: unsupported format [1] (expected 1)"},
+    };
+    dir.Write("templates/Bad.json", R"({"format": [1], "object": {"name": "B"}})");
+    for (const Case& c : cases) {
+        const auto file = dir.Write("scenes/bad.json", c.scene);
+        std::string message;
+        try {
+            ObjectBuilder(engine.ActiveScene(), resources).LoadScene(file);
+        } catch (const DataError& e) {
+            message = e.what();
+        }
+        const std::string prefix =
+            c.expected.starts_with("templates/") ? (dir.Path() / "").string() : file.string() + ": ";
+        EXPECT_EQ(message, prefix + c.expected) << c.scene.substr(0, 120);
+    }
+}
+
 TEST_F(ObjectBuilderTest, AFailedBuildLeavesNothingAwakeBehind) {
     EXPECT_NE(Load(R"({"format": 1, "objects": [
         {"name": "Good", "components": [{"type": "Recorder"}]},

@@ -7,6 +7,7 @@
 
 #include "RaceCourse.h"
 #include "TestCourse.h"
+#include "platform/core/JsonFields.h"
 #include "platform/data/ObjectBuilder.h"
 #include "platform/data/Resources.h"
 #include "platform/navigation/NavigationComponents.h"
@@ -262,5 +263,54 @@ INSTANTIATE_TEST_SUITE_P(Maps, NothingWalkable,
                                            UnwalkableCase{"OnlyAnObstacle", false, true},
                                            UnwalkableCase{"FloorUnderABlock", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A cell too small is refused as the file is read; a grid too large for the
+// map's extent (a fine cell on a big floor, a floor of absurd size) is
+// refused by the build, never allocated.
+TEST(NavMeshSurface, AGridBeyondItsLimitIsRefusedNotBuilt) {
+    RegisterNavigationComponents();
+    struct Case {
+        const char* surfaceFields;
+        const char* floorSize;
+        const char* expected;  // a piece of the refusal (load) or the logged error (build)
+    };
+    const Case cases[] = {
+        {R"({"cellSize": 0.001})", "[40, 1, 60]",
+         "map.json: /objects/0/components/0/fields/cellSize: expected a number of 0.05 or more, got 0.001"},
+        {R"({"cellHeight": 2.5e-7})", "[40, 1, 60]",
+         "map.json: /objects/0/components/0/fields/cellHeight: expected a number of 0.01 or more, got "
+         "2.5e-07"},
+        {R"({"cellSize": 0.05})", "[400, 1, 600]",
+         "has no nav mesh: the grid would be 8000 x 12000 cells, more than the limit of 4000000"},
+        {R"({})", "[1e7, 1, 1e7]", "cells, more than the limit of 4000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Engine engine;
+        engine.GetLog().SetCapture(true);
+        engine.GetLog().SetConsoleLevel(LogLevel::Off);
+        engine.AddSystem(std::make_unique<NavigationSystem>());
+        Resources resources("/nonexistent");
+        std::string refusal;
+        try {
+            ObjectBuilder(engine.ActiveScene(), resources)
+                .LoadScene(nlohmann::json::parse(std::string(R"({"format": 1, "objects": [
+                {"name": "Map", "components": [{"type": "NavMeshSurface", "fields": )") +
+                                                 c.surfaceFields + R"(}], "children": [
+                    {"name": "Floor", "components": [{"type": "NavMeshSource", "fields": {"size": )" +
+                                                 c.floorSize + "}}]}]}]}"),
+                           "map.json");
+            engine.Frame(1.0 / 60);
+        } catch (const DataError& e) {
+            refusal = e.what();
+        }
+        std::string logged;
+        for (const Log::Line& line : engine.GetLog().Captured()) {
+            logged += line.level == LogLevel::Error ? line.text : "";
+        }
+        EXPECT_NE((refusal + logged).find(c.expected), std::string::npos) << refusal << logged;
+        EXPECT_FALSE(engine.GetSystem<NavigationSystem>()->HasNavMesh());
+    }
+}
 
 }  // namespace

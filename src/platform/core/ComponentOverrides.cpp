@@ -15,25 +15,45 @@ bool ComponentOverrides::Parse(const std::string& text, std::string& error) {
     }
     Entry entry{text.substr(0, dot), text.substr(dot + 1, eq - dot - 1), {}};
     const std::string value = text.substr(eq + 1);
-    entry.value = nlohmann::json::parse(value, nullptr, false);
-    if (entry.value.is_discarded()) {
+    try {
+        entry.value = nlohmann::json::parse(value);
+    } catch (const nlohmann::json::out_of_range&) {
+        error = "--set " + text + ": the number is out of range";
+        return false;
+    } catch (const nlohmann::json::exception&) {
         entry.value = value;
     }
     _entries.push_back(std::move(entry));
     return true;
 }
 
+namespace {
+
+void ApplyEntry(FieldOwner& component, const ComponentOverrides::Entry& entry) {
+    nlohmann::json fields = nlohmann::json::object();
+    fields[entry.field] = entry.value;
+    ReadFields(component, fields, JsonFieldContext{"--set " + entry.type, "", nullptr, true});
+}
+
+}  // namespace
+
 void ComponentOverrides::Apply(FieldOwner& component, Log& log) const {
     for (const Entry& entry : _entries) {
         if (entry.type != component.TypeName()) {
             continue;
         }
-        nlohmann::json fields = nlohmann::json::object();
-        fields[entry.field] = entry.value;
         try {
-            ReadFields(component, fields, JsonFieldContext{"--set " + entry.type, "", nullptr, true});
+            ApplyEntry(component, entry);
         } catch (const DataError& e) {
             log.Error(e.what());
+        }
+    }
+}
+
+void ComponentOverrides::Check(FieldOwner& component) const {
+    for (const Entry& entry : _entries) {
+        if (entry.type == component.TypeName()) {
+            ApplyEntry(component, entry);
         }
     }
 }

@@ -32,6 +32,10 @@ public:
     // Applies what names this component's type; a value that does not fit
     // the field is logged and skipped (the arguments were checked at start).
     void Apply(FieldOwner& component, Log& log) const;
+    // The check at start: applies what names this component's type to it
+    // (a blank one), and throws DataError ("--set Type", "/field", problem)
+    // for the first value that does not fit.
+    void Check(FieldOwner& component) const;
 
 private:
     std::vector<Entry> _entries;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -67,6 +69,16 @@ public:
     // One frame of `rawStep` seconds (before the time scale).
     void Frame(double rawStep);
 
+    // Bad data met mid-run (a scene or a template that failed to build, a
+    // DataError out of a hook): logged where it happened, and the first one
+    // kept here, for the program to stop on once the frame is over.
+    void ReportDataError(const std::string& what) {
+        if (!_dataFailure) {
+            _dataFailure = what;
+        }
+    }
+    const std::optional<std::string>& DataFailure() const { return _dataFailure; }
+
     // Called by the scene manager.
     void NotifySceneUnloading(Scene& scene);
     void NotifySceneLoaded(Scene& scene);
@@ -82,6 +94,7 @@ private:
     std::unique_ptr<PrefsStore> _prefs;
     ComponentOverrides _overrides;
     Vec2 _screenSize{1280.0f, 720.0f};
+    std::optional<std::string> _dataFailure;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     SceneManager _scenes;  // last: its scene is destroyed before the services it uses
 };

@@ -86,6 +86,7 @@ public:
     void Field(const char* name, std::vector<int>& value) override {
         if (const json* v = Take(name)) {
             Expect(name, v->is_array(), "an array of integers", *v);
+            CheckLength(name, *v);
             value.clear();
             for (const auto& item : *v) {
                 value.push_back(ReadInt(Where(name), item));
@@ -95,6 +96,7 @@ public:
     void Field(const char* name, std::vector<float>& value) override {
         if (const json* v = Take(name)) {
             Expect(name, v->is_array(), "an array of numbers", *v);
+            CheckLength(name, *v);
             value.clear();
             for (const auto& item : *v) {
                 value.push_back(ReadFloat(name, item));
@@ -104,6 +106,7 @@ public:
     void Field(const char* name, std::vector<std::string>& value) override {
         if (const json* v = Take(name)) {
             Expect(name, v->is_array(), "an array of strings", *v);
+            CheckLength(name, *v);
             value.clear();
             for (const auto& item : *v) {
                 Expect(name, item.is_string(), "an array of strings", *v);
@@ -120,6 +123,7 @@ public:
         if (const json* v = Take(name)) {
             const std::string wanted = "an object mapping names to one of: " + Known(names);
             Expect(name, v->is_object(), wanted.c_str(), *v);
+            CheckLength(name, *v);
             std::map<std::string, int> read;
             for (const auto& [key, item] : v->items()) {
                 read[key] = ReadEnum(Where(name) + "/" + key, item, names);
@@ -149,6 +153,7 @@ public:
     void ReferenceList(const char* name, const RefListField& list) override {
         if (const json* v = Take(name)) {
             Expect(name, v->is_array(), "an array of path strings", *v);
+            CheckLength(name, *v);
             std::vector<std::string> paths;
             for (const auto& item : *v) {
                 Expect(name, item.is_string() || item.is_null(), "an array of path strings", *v);
@@ -232,15 +237,21 @@ private:
         FailAt(where, "expected an integer, got " + (v.is_number() ? v.dump() : Describe(v)));
     }
     float ReadFloat(const char* name, const json& v) const {
-        Expect(name, v.is_number(), "a number", v);
-        return v.get<float>();
+        return ReadJsonFloat(v, _context.file, Where(name));
+    }
+    void CheckLength(const char* name, const json& v) const {
+        if (v.size() > kMaxFieldArrayLength) {
+            Fail(name, std::to_string(v.size()) + " entries, more than the limit of " +
+                           std::to_string(kMaxFieldArrayLength));
+        }
     }
     void ReadVector(const char* name, const json& v, float* out, int n) const {
         const std::string wanted = "an array of " + std::to_string(n) + " numbers";
         Expect(name, v.is_array() && static_cast<int>(v.size()) == n, wanted.c_str(), v);
         for (int i = 0; i < n; ++i) {
             Expect(name, v[static_cast<size_t>(i)].is_number(), wanted.c_str(), v);
-            out[i] = v[static_cast<size_t>(i)].get<float>();
+            out[i] = ReadJsonFloat(v[static_cast<size_t>(i)], _context.file,
+                                   Where(name) + "/" + std::to_string(i));
         }
     }
     void Defer(const char* name, std::function<void(const PathResolver&)> step) {
@@ -310,6 +321,17 @@ private:
 };
 
 }  // namespace
+
+float ReadJsonFloat(const json& value, const std::string& file, const std::string& where) {
+    if (!value.is_number()) {
+        throw DataError(file, where, "expected a number, got " + Describe(value));
+    }
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        throw DataError(file, where, "number " + value.dump() + " is out of range");
+    }
+    return static_cast<float>(d);
+}
 
 void ReadFields(FieldOwner& component, const json& fields, const JsonFieldContext& context) {
     if (!fields.is_object()) {

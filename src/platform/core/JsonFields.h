@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -17,8 +18,22 @@ class Component;
 class DataError : public std::runtime_error {
 public:
     DataError(const std::string& file, const std::string& jsonPath, const std::string& problem)
-        : std::runtime_error(file + ": " + jsonPath + ": " + problem) {}
+        : std::runtime_error(file + ": " + jsonPath + ": " + problem), _problem(problem) {}
+    // The problem alone, for a caller that names the place its own way.
+    const std::string& Problem() const { return _problem; }
+
+private:
+    std::string _problem;
 };
+
+// The longest array a data file may give a field (a list of numbers, names or
+// references): far above any real one, and it keeps a hostile file from
+// asking for unbounded work.
+inline constexpr std::size_t kMaxFieldArrayLength = 4096;
+
+// A JSON number as a float, refused (DataError at `where`) when it is not a
+// number or does not fit a float (1e39, or 1e999 read as infinity).
+float ReadJsonFloat(const nlohmann::json& value, const std::string& file, const std::string& where);
 
 // Resolves a reference path of the file being read; null when nothing is there.
 using PathResolver = std::function<GameObject*(const std::string& path)>;

@@ -5,6 +5,7 @@
 
 #include "platform/core/ComponentOverrides.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -89,9 +90,14 @@ void Scene::CallHook(Component& component, const char* hook, void (Component::*m
     try {
         (component.*method)();
     } catch (const std::exception& e) {
-        // A broken behaviour must not take the whole game down with it.
-        _engine.GetLog().Error(std::string("Exception in ") + component.TypeName() + "." + hook + ": " +
-                               e.what());
+        // A broken behaviour must not take the whole game down with it; bad
+        // data (a template it placed, say) stops the program after the frame.
+        const std::string line =
+            std::string("Exception in ") + component.TypeName() + "." + hook + ": " + e.what();
+        _engine.GetLog().Error(line);
+        if (dynamic_cast<const DataError*>(&e) != nullptr) {
+            _engine.ReportDataError(e.what());
+        }
     }
 }
 

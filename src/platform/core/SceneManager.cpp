@@ -49,6 +49,7 @@ void SceneManager::ApplyPendingLoad() {
         // Mid-game a broken scene file must not take the frame down with it:
         // what was built of it goes, and the game goes on in an empty scene.
         _engine.GetLog().Error("Scene " + std::to_string(index) + " could not be built: " + e.what());
+        _engine.ReportDataError(e.what());
         const Entry* entry = FindEntry(index);
         _engine.NotifySceneUnloading(*_active);
         _active.reset();

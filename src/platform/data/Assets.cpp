@@ -41,6 +41,7 @@ GameObject* Assets::Instantiate(Scene& scene, const std::string& path, GameObjec
         return ObjectBuilder(scene, _resources).Instantiate(*prefab, parent, position, rotation);
     } catch (const DataError& e) {
         scene.GetEngine().GetLog().Error(e.what());
+        scene.GetEngine().ReportDataError(e.what());
         return nullptr;
     }
 }

@@ -29,7 +29,9 @@ public:
     void RegisterScenes(Engine& engine);
 
     // A copy of the template at `path` ("Maps/Map_3"). A missing template is
-    // an ordinary answer (null); a malformed one is logged and also gives null.
+    // an ordinary answer (null); a malformed one is logged, reported to the
+    // engine as bad data (the program stops once the frame is over) and also
+    // gives null.
     GameObject* Instantiate(Scene& scene, const std::string& path, GameObject* parent = nullptr,
                             std::optional<Vec3> position = std::nullopt,
                             std::optional<Quat> rotation = std::nullopt);

@@ -1,9 +1,7 @@
 #include "platform/data/ObjectBuilder.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -18,6 +16,23 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+
+// What one file may ask for: far above anything the game's own data needs
+// (6 components on an object, 60 children, a few thousand objects a scene),
+// and low enough that a hostile file cannot ask for unbounded work.
+constexpr std::size_t kMaxComponents = 64;  // on one object
+constexpr std::size_t kMaxChildren = 4096;  // of one object
+constexpr int kMaxNesting = 64;             // objects within objects, templates' insides too
+constexpr std::size_t kMaxObjects = 20000;  // built by one load, templates' insides too
+
+void CheckCount(std::size_t count, std::size_t limit, const char* what, const std::string& where,
+                const std::string& file) {
+    if (count > limit) {
+        throw DataError(
+            file, where,
+            std::to_string(count) + " " + what + ", more than the limit of " + std::to_string(limit));
+    }
+}
 
 const std::vector<std::string> kObjectKeys = {"name",     "tag",        "layer",    "active", "transform",
                                               "children", "components", "template", "set"};
@@ -35,7 +50,19 @@ Vec3 ReadVec3(const json& value, const std::string& where, const std::string& fi
         !value[2].is_number()) {
         throw DataError(file, where, "expected an array of 3 numbers");
     }
-    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+    return {ReadJsonFloat(value[0], file, where + "/0"), ReadJsonFloat(value[1], file, where + "/1"),
+            ReadJsonFloat(value[2], file, where + "/2")};
+}
+
+// Every value is checked before it is read; should one slip through, it is
+// still bad data of this file, never an internal failure.
+template <class Body>
+void Guarded(const std::string& file, Body&& body) {
+    try {
+        body();
+    } catch (const json::exception& e) {
+        throw DataError(file, "", std::string("unexpected value: ") + e.what());
+    }
 }
 
 // Objects built by one call, so a failure can take them all back.
@@ -76,50 +103,41 @@ ObjectBuilder::ObjectBuilder(Scene& scene, const Resources& resources)
     : _scene(scene), _resources(resources) {}
 
 void ObjectBuilder::LoadScene(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        throw DataError(file.string(), "", "cannot be read");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    json document = json::parse(text.str(), nullptr, false);
-    if (document.is_discarded()) {
-        // Parse again with exceptions on, for the position of the fault.
-        try {
-            document = json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            throw DataError(file.string(), "", std::string("is not valid JSON: ") + e.what());
-        }
-    }
-    LoadScene(document, file.string());
+    LoadScene(Resources::ParseJsonFile(file), file.string());
 }
 
 void ObjectBuilder::LoadScene(const json& document, const std::string& fileName) {
     if (!document.is_object()) {
         throw DataError(fileName, "", "a scene file is a JSON object");
     }
-    if (!document.contains("format") || document["format"] != 1) {
-        throw DataError(fileName, "/format", "unsupported or missing format (expected 1)");
-    }
+    Resources::CheckFormat(document, fileName);
     if (!document.contains("objects") || !document["objects"].is_array()) {
         throw DataError(fileName, "/objects", "expected an array of objects");
     }
     BuildGuard guard(_scene);
+    _firstObject = guard.firstObject;
     FileContext context{fileName, {}, {}};
     const json& objects = document["objects"];
-    for (size_t i = 0; i < objects.size(); ++i) {
-        Build(objects[i], "/objects/" + std::to_string(i), nullptr, context, "", 0);
-    }
-    ResolveDeferred(context);
+    CheckCount(objects.size(), kMaxObjects, "objects", "/objects", fileName);
+    Guarded(fileName, [&] {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Build(objects[i], "/objects/" + std::to_string(i), nullptr, context, "", 0);
+        }
+        ResolveDeferred(context);
+    });
     guard.Commit();
 }
 
 GameObject* ObjectBuilder::Instantiate(const Prefab& prefab, GameObject* parent, std::optional<Vec3> position,
                                        std::optional<Quat> rotation) {
     BuildGuard guard(_scene);
+    _firstObject = guard.firstObject;
     FileContext context{prefab.file, {}, {}};
-    GameObject* root = Build(prefab.root, "/object", parent, context, "", 0);
-    ResolveDeferred(context);
+    GameObject* root = nullptr;
+    Guarded(prefab.file, [&] {
+        root = Build(prefab.root, "/object", parent, context, "", 0);
+        ResolveDeferred(context);
+    });
     if (position) {
         root->GetTransform().SetPosition(*position);
     }
@@ -152,6 +170,11 @@ GameObject* ObjectBuilder::Build(const json& node, const std::string& jsonPath, 
         throw DataError(context.file, jsonPath + "/name", "every object needs a name string");
     }
     const std::string name = node["name"].get<std::string>();
+    if (_scene.Objects().size() - _firstObject >= kMaxObjects) {
+        throw DataError(context.file, jsonPath,
+                        "more than the limit of " + std::to_string(kMaxObjects) +
+                            " objects in one load (a template's insides count too)");
+    }
     const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
 
     GameObject* object = nullptr;
@@ -222,10 +245,10 @@ void ObjectBuilder::ApplyObjectKeys(GameObject& object, const json& node, const 
     }
     if (node.contains("layer")) {
         const json& layer = node["layer"];
-        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31) {
+        if (!layer.is_number_integer() || layer.get<std::int64_t>() < 0 || layer.get<std::int64_t>() > 31) {
             throw DataError(file, jsonPath + "/layer", "expected an integer from 0 to 31");
         }
-        object.SetLayer(layer.get<int>());
+        object.SetLayer(static_cast<int>(layer.get<std::int64_t>()));
     }
     if (node.contains("transform")) {
         const json& t = node["transform"];
@@ -241,13 +264,11 @@ void ObjectBuilder::ApplyObjectKeys(GameObject& object, const json& node, const 
                 transform.SetLocalScale(ReadVec3(value, where + "/scale", file));
             } else if (key == "rotation") {
                 if (value.is_array() && value.size() == 4) {
-                    for (const auto& n : value) {
-                        if (!n.is_number()) {
-                            throw DataError(file, where + "/rotation", "expected numbers");
-                        }
+                    float q[4];
+                    for (size_t i = 0; i < 4; ++i) {
+                        q[i] = ReadJsonFloat(value[i], file, where + "/rotation/" + std::to_string(i));
                     }
-                    transform.SetLocalRotation(Quat(value[3].get<float>(), value[0].get<float>(),
-                                                    value[1].get<float>(), value[2].get<float>()));
+                    transform.SetLocalRotation(Quat(q[3], q[0], q[1], q[2]));
                 } else {
                     transform.SetLocalEulerAngles(ReadVec3(value, where + "/rotation", file));
                 }
@@ -267,6 +288,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const json& node, const st
     if (!components.is_array()) {
         throw DataError(context.file, jsonPath + "/components", "expected an array");
     }
+    CheckCount(components.size(), kMaxComponents, "components", jsonPath + "/components", context.file);
     auto& registry = ComponentRegistry::Instance();
     for (size_t i = 0; i < components.size(); ++i) {
         const std::string where = jsonPath + "/components/" + std::to_string(i);
@@ -309,6 +331,16 @@ void ObjectBuilder::AddChildren(GameObject& object, const json& node, const std:
     if (!children.is_array()) {
         throw DataError(context.file, jsonPath + "/children", "expected an array");
     }
+    CheckCount(children.size(), kMaxChildren, "children", jsonPath + "/children", context.file);
+    if (children.size() > 0 && _nesting >= kMaxNesting) {
+        throw DataError(context.file, jsonPath + "/children",
+                        "objects nest more than " + std::to_string(kMaxNesting) + " deep, the limit");
+    }
+    ++_nesting;
+    struct Unnest {
+        int& nesting;
+        ~Unnest() { --nesting; }
+    } unnest{_nesting};
     for (size_t i = 0; i < children.size(); ++i) {
         Build(children[i], jsonPath + "/children/" + std::to_string(i), &object, context, objectPath, depth);
     }

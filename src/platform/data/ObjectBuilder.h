@@ -58,6 +58,8 @@ private:
 
     Scene& _scene;
     const Resources& _resources;
+    size_t _firstObject = 0;  // the first object of this load, for its limit
+    int _nesting = 0;         // parents above the object being built
 };
 
 }  // namespace platform

@@ -9,9 +9,7 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-namespace {
-
-nlohmann::json ParseFile(const fs::path& file) {
+nlohmann::json Resources::ParseJsonFile(const fs::path& file) {
     std::ifstream in(file);
     if (!in) {
         throw DataError(file.string(), "", "cannot be read");
@@ -20,12 +18,20 @@ nlohmann::json ParseFile(const fs::path& file) {
     text << in.rdbuf();
     try {
         return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Besides syntax errors, a number too large for a double (1e999) is refused here.
         throw DataError(file.string(), "", std::string("is not valid JSON: ") + e.what());
     }
 }
 
-}  // namespace
+void Resources::CheckFormat(const nlohmann::json& document, const std::string& file) {
+    const auto format = document.find("format");
+    if (format == document.end() || !format->is_number_integer() || *format != 1) {
+        throw DataError(file, "/format",
+                        format == document.end() ? std::string("unsupported or missing format (expected 1)")
+                                                 : "unsupported format " + format->dump() + " (expected 1)");
+    }
+}
 
 Resources::Resources(fs::path assetsDir) : _assets(std::move(assetsDir)) {}
 
@@ -54,7 +60,7 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) const
     if (!file) {
         return std::nullopt;
     }
-    return ParseFile(*file);
+    return ParseJsonFile(*file);
 }
 
 bool Resources::CanRead(const std::string& path) const {
@@ -70,13 +76,11 @@ std::shared_ptr<const Prefab> Resources::LoadPrefab(const std::string& path) con
     if (!file) {
         return nullptr;
     }
-    nlohmann::json document = ParseFile(*file);
+    nlohmann::json document = ParseJsonFile(*file);
     if (!document.is_object() || !document.contains("object")) {
         throw DataError(file->string(), "", "a template needs an \"object\"");
     }
-    if (document.value("format", 0) != 1) {
-        throw DataError(file->string(), "/format", "unsupported format (expected 1)");
-    }
+    CheckFormat(document, file->string());
     auto prefab = std::make_shared<Prefab>(Prefab{file->string(), document["object"]});
     _prefabs.emplace(path, prefab);
     return prefab;
@@ -87,7 +91,7 @@ std::optional<Material> Resources::LoadMaterial(const std::string& name) const {
     if (!file) {
         return std::nullopt;
     }
-    const nlohmann::json document = ParseFile(*file);
+    const nlohmann::json document = ParseJsonFile(*file);
     Material material{name};
     try {
         if (document.contains("color")) {
@@ -113,7 +117,7 @@ std::optional<Picture> Resources::LoadPicture(const std::string& name) const {
         return Picture{name, *png, {}};
     }
     if (auto described = Locate("pictures/" + name, ".json")) {
-        return Picture{name, *described, ParseFile(*described)};
+        return Picture{name, *described, ParseJsonFile(*described)};
     }
     return std::nullopt;
 }

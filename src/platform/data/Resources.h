@@ -53,6 +53,12 @@ public:
     // it is well formed is for the loading to find out.
     bool CanRead(const std::string& path) const;
 
+    // A JSON file read whole; DataError naming the file when it cannot be
+    // read or parsed.
+    static nlohmann::json ParseJsonFile(const std::filesystem::path& file);
+    // Scenes and templates say {"format": 1}; anything else is refused.
+    static void CheckFormat(const nlohmann::json& document, const std::string& file);
+
     // The assets folder: --assets, then $FREEZESHOT_ASSETS, then next to the
     // program (installed or built), then the source tree it was built from.
     static std::filesystem::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 
 #include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
@@ -196,6 +197,16 @@ std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& bo
     cfg.maxVertsPerPoly = kVertsPerPoly;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
+    const double across = std::ceil((static_cast<double>(bmax.x) - bmin.x) / cfg.cs);
+    const double along = std::ceil((static_cast<double>(bmax.z) - bmin.z) / cfg.cs);
+    if (!(across * along <= kMaxGridCells)) {  // also for a box too large to measure
+        std::ostringstream why;
+        why << "the grid would be " << static_cast<long long>(std::min(across, 1e18)) << " x "
+            << static_cast<long long>(std::min(along, 1e18)) << " cells, more than the limit of "
+            << static_cast<long long>(kMaxGridCells) << " (a larger cellSize, or a smaller map)";
+        error = why.str();
+        return nullptr;
+    }
     rcVcopy(cfg.bmin, &bmin.x);
     rcVcopy(cfg.bmax, &bmax.x);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);

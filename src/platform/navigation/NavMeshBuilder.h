@@ -27,6 +27,12 @@ struct NavMeshBuildSettings {
 // Runs Recast over world-space boxes and hands back one Detour tile as a mesh.
 class NavMeshBuilder {
 public:
+    // The largest grid a build may lay over the walkable sources, in cells
+    // across times cells along: memory and time grow with it, so a tiny cell
+    // or a huge map is refused rather than built. The game's largest course
+    // (100 x 300 at 0.25) needs 480,000.
+    static constexpr double kMaxGridCells = 4'000'000.0;
+
     // Null, with `error` saying why, when there is nothing walkable or a step fails.
     static std::shared_ptr<NavMesh> Build(const std::vector<NavMeshBox>& boxes,
                                           const NavMeshBuildSettings& settings, std::string& error);

@@ -21,8 +21,10 @@ void NavMeshSurface::DescribeFields(FieldVisitor& fields) {
     fields.Field("agentHeight", agentHeight);
     fields.Field("agentMaxClimb", agentMaxClimb);
     fields.Field("agentMaxSlope", agentMaxSlope);
-    fields.Field("cellSize", cellSize);
-    fields.Field("cellHeight", cellHeight);
+    // Below these the voxels cost memory out of all proportion (the grid's
+    // own limit still holds for a large map).
+    fields.Field("cellSize", cellSize, kMinCellSize);
+    fields.Field("cellHeight", cellHeight, kMinCellHeight);
 }
 
 NavigationSystem* NavMeshSurface::System() const {

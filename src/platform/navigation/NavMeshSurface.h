@@ -37,6 +37,8 @@ public:
     // slower.
     float cellSize = 0.3f;
     float cellHeight = 0.1f;
+    static constexpr float kMinCellSize = 0.05f;
+    static constexpr float kMinCellHeight = 0.01f;
 
     NavMeshSurface();
     ~NavMeshSurface() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -273,8 +274,7 @@ void PhysicsWorld::Detach(ColliderRecord& record) {
     record.btShape.reset();
 }
 
-void PhysicsWorld::Attach(ColliderRecord& record) {
-    Rigidbody* owner = NearestBody(*record.object);
+void PhysicsWorld::Attach(ColliderRecord& record, Rigidbody* owner) {
     BodyRecord* body = owner != nullptr ? FindBody(*owner) : nullptr;
     const bool placed = record.btShape != nullptr;
     if (placed && !record.reshape && body == record.body) {
@@ -806,10 +806,17 @@ void PhysicsWorld::Flush() {
         std::vector<std::uint64_t> queue;
         queue.swap(_attachQueue);
         SortUnique(queue);
+        // Colliders on one object share its nearest body: looked up once, or
+        // an object with n colliders would cost n * n component checks.
+        std::unordered_map<const GameObject*, Rigidbody*> nearest;
         for (std::uint64_t id : queue) {
             if (ColliderRecord* record = _records.FindCollider(id)) {
                 record->queued = false;
-                Attach(*record);
+                auto [owner, fresh] = nearest.try_emplace(record->object, nullptr);
+                if (fresh) {
+                    owner->second = NearestBody(*record->object);
+                }
+                Attach(*record, owner->second);
             }
         }
     }

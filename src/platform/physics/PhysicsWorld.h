@@ -148,7 +148,8 @@ private:
     void CountWorldJoint(JointRecord& joint, int change);
 
     void Queue(ColliderRecord& record, bool reshape);
-    void Attach(ColliderRecord& record);
+    // `owner`: NearestBody of the collider's object.
+    void Attach(ColliderRecord& record, Rigidbody* owner);
     void Detach(ColliderRecord& record);
     void MarkDirty(BodyRecord& body);
     void Rebuild(BodyRecord& body);

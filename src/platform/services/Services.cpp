@@ -89,6 +89,15 @@ std::filesystem::path Services::DefaultDataFolder() {
     return DefaultPrefsPath().parent_path();
 }
 
+void Services::CheckSettingsOverrides(const ComponentOverrides& overrides) {
+    AdSettings ads;
+    AdSimulation adSimulation;
+    AppPlatformSimulation appSimulation;
+    for (FieldOwner* owner : std::initializer_list<FieldOwner*>{&ads, &adSimulation, &appSimulation}) {
+        overrides.Check(*owner);
+    }
+}
+
 std::map<std::string, std::vector<std::string>> Services::SettingsFields() {
     AdSettings ads;
     AdSimulation adSimulation;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ComponentOverrides.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/services/AdNetworkService.h"
 #include "platform/services/AdService.h"
@@ -60,6 +61,8 @@ public:
     // The settings types --set may name, with their fields, for checking
     // arguments before anything starts.
     static std::map<std::string, std::vector<std::string>> SettingsFields();
+    // Throws DataError for a --set value that does not fit its settings field.
+    static void CheckSettingsOverrides(const ComponentOverrides& overrides);
 
     AdService& Ads() { return *_parts.ads; }
     AdNetworkService& AdNetwork() { return *_parts.adNetwork; }

@@ -23,6 +23,12 @@ void Trace::Emit(const std::string& kind, const TraceEvent& fields) {
     for (const auto& [key, value] : fields.items()) {
         event[key] = value;
     }
+    if (_listener) {
+        _listener(event);
+    }
+    if (!_capture && _sink == nullptr) {
+        return;
+    }
     std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (_capture) {
         _captured.push_back(line);

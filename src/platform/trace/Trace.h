@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -29,7 +30,13 @@ public:
     // Where lines go; null turns the trace off (the default).
     void SetSink(std::ostream* sink) { _sink = sink; }
     void SetOwnedSink(std::unique_ptr<std::ostream> sink);
-    bool Enabled() const { return _sink != nullptr || _capture; }
+    bool Enabled() const { return _sink != nullptr || _capture || _listener != nullptr; }
+
+    // Hears every event as it is emitted (under the trace's lock, so one at a
+    // time and in the trace's order), with or without a sink: what a runner
+    // watches for, or retells.
+    using Listener = std::function<void(const TraceEvent& event)>;
+    void SetListener(Listener listener) { _listener = std::move(listener); }
 
     // Frame number and game time stamped on the following events.
     void SetClock(std::int64_t frame, double gameTime) {
@@ -55,6 +62,7 @@ private:
     std::vector<std::string> _pending;
     std::vector<std::string> _captured;
     bool _capture = false;
+    Listener _listener;
     std::int64_t _frame = 0;
     double _time = 0.0;
 };
