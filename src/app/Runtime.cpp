@@ -112,7 +112,7 @@ void CheckOverrides(const platform::ComponentOverrides& overrides) {
             }
         } catch (const platform::DataError& e) {
             const std::string value =
-                entry.value.is_string() ? entry.value.get<std::string>() : entry.value.dump();
+                entry.value.is_string() ? entry.value.get<std::string>() : platform::JsonText(entry.value);
             throw UsageError("--set " + entry.type + "." + entry.field + "=" + value + ": " + e.Problem());
         }
     }

@@ -81,7 +81,7 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
         if (!options.summaryFile.empty()) {
             auto summaryFile = OpenOutput(options.summaryFile, "--summary");
             std::ostream& out = summaryFile ? *summaryFile : std::cout;
-            out << MakeSummary(*engine).dump(2) << '\n';
+            out << platform::JsonText(MakeSummary(*engine), 2) << '\n';
             CheckWritten(out, options.summaryFile, "--summary");
         }
         return ReportUnsavedProgress(*engine, err) ? 1 : 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/core/JsonFields.h"
+
 namespace app {
 namespace {
 
@@ -11,7 +13,7 @@ std::string Text(const platform::TraceEvent& event, const char* key) {
     if (it == event.end()) {
         return "";
     }
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    return it->is_string() ? it->get<std::string>() : platform::JsonText(*it);
 }
 
 std::string SceneName(const std::string& index) {
@@ -87,7 +89,7 @@ std::string Story::Tell(const platform::TraceEvent& event) {
         const auto& args = event["args"];
         if (args.is_array() && !args.empty()) {
             _runnersTold = true;
-            return args[0].dump() + " runners are in the race.";
+            return platform::JsonText(args[0]) + " runners are in the race.";
         }
     }
     if (kind == "npc") {

@@ -84,6 +84,9 @@ TEST_F(SimCommandTest, BadOptionsAndScriptsExitTwoWithOneLine) {
         {{"--frames", "2", "--set", "Camera.fieldOfView=1e400"},
          "--set Camera.fieldOfView=1e400: the number is out of range"},
         {{"--frames", "2", "--set", "Camera.fieldOfView=1e39"}, "number 1e+39 is out of range"},
+        // Not UTF-8: the message about the value must not fail on the value.
+        {{"--frames", "2", "--set", "FigurePoses.celebrationPose=-1\xF8"},
+         "unknown value \"-1\xEF\xBF\xBD\""},
         // Output that does not all get there.
         {{"--frames", "2", "--trace", "/dev/full"}, "--trace /dev/full: could not be written in full"},
         {{"--frames", "2", "--summary", "/dev/full"}, "--summary /dev/full: could not be written in full"},

@@ -204,7 +204,7 @@ private:
                     return static_cast<int>(i);
                 }
             }
-            FailAt(where, "unknown value " + v.dump() + " (one of: " + Known(names) + ")");
+            FailAt(where, "unknown value " + JsonText(v) + " (one of: " + Known(names) + ")");
         }
         if (!v.is_number()) {
             FailAt(where, "expected one of: " + Known(names) + ", got " + Describe(v));
@@ -224,7 +224,7 @@ private:
         if (v.is_number_integer()) {
             const auto raw = v.get<std::int64_t>();
             if (raw < std::numeric_limits<int>::min() || raw > std::numeric_limits<int>::max()) {
-                FailAt(where, "integer " + v.dump() + " is out of range");
+                FailAt(where, "integer " + JsonText(v) + " is out of range");
             }
             return static_cast<int>(raw);
         }
@@ -234,7 +234,7 @@ private:
                 return static_cast<int>(d);
             }
         }
-        FailAt(where, "expected an integer, got " + (v.is_number() ? v.dump() : Describe(v)));
+        FailAt(where, "expected an integer, got " + (v.is_number() ? JsonText(v) : Describe(v)));
     }
     float ReadFloat(const char* name, const json& v) const {
         return ReadJsonFloat(v, _context.file, Where(name));
@@ -328,7 +328,7 @@ float ReadJsonFloat(const json& value, const std::string& file, const std::strin
     }
     const double d = value.get<double>();
     if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-        throw DataError(file, where, "number " + value.dump() + " is out of range");
+        throw DataError(file, where, "number " + JsonText(value) + " is out of range");
     }
     return static_cast<float>(d);
 }

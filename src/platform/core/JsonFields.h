@@ -14,6 +14,14 @@ namespace platform {
 
 class Component;
 
+// A value as JSON text for a message. Strings that are not UTF-8 (a --set
+// value, a key set by hand) have their bad bytes replaced: an error about a
+// bad value must never fail on the value itself.
+template <class Json>
+std::string JsonText(const Json& value, int indent = -1) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 // Bad data: the message names the file, the JSON path and the problem.
 class DataError : public std::runtime_error {
 public:

@@ -106,12 +106,12 @@ void PhysicsSystem::LoadSettings(const std::filesystem::path& file) {
             const std::string at = "/layersThatNeverMeet/" + std::to_string(i);
             if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
                 !pair[1].is_number_integer()) {
-                throw DataError(name, at, "expected two layer numbers, got " + pair.dump());
+                throw DataError(name, at, "expected two layer numbers, got " + JsonText(pair));
             }
             const int a = pair[0].get<int>();
             const int b = pair[1].get<int>();
             if (a < 0 || a >= 32 || b < 0 || b >= 32) {
-                throw DataError(name, at, "layers are 0 to 31, got " + pair.dump());
+                throw DataError(name, at, "layers are 0 to 31, got " + JsonText(pair));
             }
             apart.emplace_back(a, b);
         }
