@@ -313,18 +313,18 @@ void MouseLook::AimStep::FeedTo(platform::Input& input, platform::PointerKind ki
     }
 }
 
-float MouseLook::ViewYaw() const {
+platform::Vec3 MouseLook::ViewForward() const {
     const platform::Camera* camera = platform::Camera::Main(GetScene());
-    const platform::Vec3 forward =
-        camera != nullptr ? camera->GetTransform().Forward() : GetTransform().Forward();
+    return camera != nullptr ? camera->GetTransform().Forward() : GetTransform().Forward();
+}
+
+float MouseLook::ViewYaw() const {
+    const platform::Vec3 forward = ViewForward();
     return glm::degrees(std::atan2(-forward.x, -forward.z));
 }
 
 float MouseLook::ViewPitch() const {
-    const platform::Camera* camera = platform::Camera::Main(GetScene());
-    const platform::Vec3 forward =
-        camera != nullptr ? camera->GetTransform().Forward() : GetTransform().Forward();
-    return Elevation(forward, platform::Vec3(0.0f, 1.0f, 0.0f));
+    return Elevation(ViewForward(), platform::Vec3(0.0f, 1.0f, 0.0f));
 }
 
 }  // namespace game

@@ -114,6 +114,8 @@ private:
     bool InPlay() const;
     platform::Input* GetInput() const;
     float DegreesPerPixel(platform::PointerKind kind) const;
+    // The main camera's view direction (this object's, without a camera).
+    platform::Vec3 ViewForward() const;
     void GetUserInputAndUpdate();
     float EdgeCheckPointerX(float x, float dx, float speed);
     float EdgeCheckPointerY(float y, float dy, float speed);

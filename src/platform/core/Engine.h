@@ -20,10 +20,11 @@ namespace platform {
 class PrefsStore;
 class Scene;
 
-// The engine context: game time, the local clock, the random source, the log, the trace, the
-// prefs store, the screen, the scenes and the systems, handed to every scene
-// (no globals, so a test builds its own with an in-memory store and a
-// captured log). Frame() runs one frame in the fixed order the game relies on.
+// The engine context: game time, the local clock, the random source, the
+// log, the trace, the prefs store, the screen, the scenes and the systems,
+// handed to every scene (no globals, so a test builds its own with an
+// in-memory store and a captured log). Frame() runs one frame in the fixed
+// order the game relies on.
 class Engine {
 public:
     explicit Engine(std::uint64_t seed = 1);
