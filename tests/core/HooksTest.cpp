@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
 #include "support/Recorder.h"
 
@@ -134,6 +135,62 @@ TEST_F(HooksTest, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     engine.Frame(0.1);
     EXPECT_EQ(engine.GetLog().CountCaptured("Exception in Thrower.Update: boom"), 1);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "r.Update"), journal.end());
+}
+
+// Bad data met by a hook or by a routine stops the program after the frame
+// (the engine keeps the first); any other failure is only logged.
+class LateThrower : public platform::Component {
+public:
+    FREEZESHOT_COMPONENT(LateThrower)
+    bool data = false;
+    bool inRoutine = false;
+    bool thrown = false;
+    void Start() override {
+        if (inRoutine) {
+            StartRoutine(Run());
+        }
+    }
+    void Update() override {
+        if (!inRoutine && !thrown) {
+            Throw();
+        }
+    }
+    Routine Run() {
+        co_await platform::NextFrame{};
+        Throw();
+    }
+    void Throw() {
+        thrown = true;
+        if (data) {
+            throw platform::DataError("t.json", "/objects/0", "bad");
+        }
+        throw std::runtime_error("boom");
+    }
+};
+
+TEST_F(HooksTest, BadDataFromAHookOrARoutineIsKeptForTheProgramOtherFailuresOnlyLogged) {
+    struct Case {
+        bool inRoutine;
+        bool data;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{false, false, "Exception in LateThrower.Update: boom"},
+          Case{false, true, "Exception in LateThrower.Update: t.json: /objects/0: bad"},
+          Case{true, false, "Exception in a routine of LateThrower: boom"},
+          Case{true, true, "Exception in a routine of LateThrower: t.json: /objects/0: bad"}}) {
+        SCOPED_TRACE(c.logged);
+        Engine local;
+        local.GetLog().SetCapture(true);
+        local.GetLog().SetConsole(nullptr);
+        auto* thrower = local.ActiveScene().CreateObject("t")->AddComponent<LateThrower>();
+        thrower->inRoutine = c.inRoutine;
+        thrower->data = c.data;
+        local.Frame(0.1);
+        local.Frame(0.1);
+        EXPECT_EQ(local.GetLog().CountCaptured(c.logged), 1);
+        EXPECT_EQ(local.DataFailure().has_value(), c.data);
+    }
 }
 
 }  // namespace

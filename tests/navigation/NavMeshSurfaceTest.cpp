@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, NothingWalkable,
 
 // A cell too small is refused as the file is read; a grid too large for the
 // map's extent (a fine cell on a big floor, a floor of absurd size) is
-// refused by the build, never allocated.
+// refused by the build, never allocated, and is bad data all the same.
 TEST(NavMeshSurface, AGridBeyondItsLimitIsRefusedNotBuilt) {
     RegisterNavigationComponents();
     struct Case {
@@ -281,7 +281,8 @@ TEST(NavMeshSurface, AGridBeyondItsLimitIsRefusedNotBuilt) {
          "map.json: /objects/0/components/0/fields/cellHeight: expected a number of 0.01 or more, got "
          "2.5e-07"},
         {R"({"cellSize": 0.05})", "[400, 1, 600]",
-         "has no nav mesh: the grid would be 8000 x 12000 cells, more than the limit of 4000000"},
+         "map.json: /objects/0/components/0/fields/cellSize: NavMeshSurface on 'Map' has no nav mesh: the "
+         "grid would be 8000 x 12000 cells, more than the limit of 4000000"},
         {R"({})", "[1e7, 1, 1e7]", "cells, more than the limit of 4000000"},
     };
     for (const Case& c : cases) {
@@ -304,11 +305,9 @@ TEST(NavMeshSurface, AGridBeyondItsLimitIsRefusedNotBuilt) {
         } catch (const DataError& e) {
             refusal = e.what();
         }
-        std::string logged;
-        for (const Log::Line& line : engine.GetLog().Captured()) {
-            logged += line.level == LogLevel::Error ? line.text : "";
-        }
-        EXPECT_NE((refusal + logged).find(c.expected), std::string::npos) << refusal << logged;
+        // Either way the program stops on it, naming the file and the field.
+        const std::string failure = refusal.empty() ? engine.DataFailure().value_or("") : refusal;
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
         EXPECT_FALSE(engine.GetSystem<NavigationSystem>()->HasNavMesh());
     }
 }

@@ -95,6 +95,11 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // Where its fields were read ("scenes/game.json: /objects/3/components/0"),
+    // for a problem found only once the game runs; empty when built in code.
+    const std::string& DataOrigin() const { return _dataOrigin; }
+    void SetDataOrigin(std::string origin) { _dataOrigin = std::move(origin); }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -107,6 +112,7 @@ private:
     bool _enabledCalled = false;  // OnEnable ran without a matching OnDisable
     bool _destroyPending = false;
     bool _inUpdateList = false;
+    std::string _dataOrigin;
 };
 
 // A type overrides a hook when naming it through the type gives a member of

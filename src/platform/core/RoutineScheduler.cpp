@@ -54,13 +54,7 @@ void RoutineScheduler::Run(std::uint64_t id, std::coroutine_handle<> frame) {
     Owned& owned = it->second;
     if (owned.top.done() || owned.cancelled) {
         if (owned.top.done() && owned.top.promise().exception && _onError) {
-            try {
-                std::rethrow_exception(owned.top.promise().exception);
-            } catch (const std::exception& e) {
-                _onError(owned.owner, e.what());
-            } catch (...) {
-                _onError(owned.owner, "unknown exception");
-            }
+            _onError(owned.owner, owned.top.promise().exception);
         }
         Finish(id);
     }

@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <vector>
@@ -18,7 +19,7 @@ namespace platform {
 // returns control, never under its own feet.
 class RoutineScheduler {
 public:
-    using ErrorHandler = std::function<void(Handle owner, const char* what)>;
+    using ErrorHandler = std::function<void(Handle owner, std::exception_ptr error)>;
 
     RoutineScheduler(const double& gameTime, const std::int64_t& frame)
         : _gameTime(gameTime), _frame(frame) {}

@@ -15,11 +15,17 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
       _buildIndex(buildIndex),
       _name(std::move(name)),
       _routines(engine.GetTime().GameTimeRef(), engine.GetTime().FrameCountRef()) {
-    _routines.SetErrorHandler([this](Handle owner, const char* what) {
+    _routines.SetErrorHandler([this](Handle owner, std::exception_ptr error) {
         auto* component = static_cast<Component*>(Object::Resolve(owner));
-        _engine.GetLog().Error(std::string("Exception in a routine of ") +
-                               (component != nullptr ? component->TypeName() : "a destroyed component") +
-                               ": " + what);
+        const std::string where = std::string("a routine of ") +
+                                  (component != nullptr ? component->TypeName() : "a destroyed component");
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ReportException(where, e);
+        } catch (...) {
+            _engine.GetLog().Error("Exception in " + where + ": unknown exception");
+        }
     });
 }
 
@@ -90,14 +96,16 @@ void Scene::CallHook(Component& component, const char* hook, void (Component::*m
     try {
         (component.*method)();
     } catch (const std::exception& e) {
-        // A broken behaviour must not take the whole game down with it; bad
-        // data (a template it placed, say) stops the program after the frame.
-        const std::string line =
-            std::string("Exception in ") + component.TypeName() + "." + hook + ": " + e.what();
-        _engine.GetLog().Error(line);
-        if (dynamic_cast<const DataError*>(&e) != nullptr) {
-            _engine.ReportDataError(e.what());
-        }
+        ReportException(std::string(component.TypeName()) + "." + hook, e);
+    }
+}
+
+void Scene::ReportException(const std::string& where, const std::exception& e) {
+    // A broken behaviour must not take the whole game down with it; bad
+    // data (a template it placed, say) stops the program after the frame.
+    _engine.GetLog().Error("Exception in " + where + ": " + e.what());
+    if (dynamic_cast<const DataError*>(&e) != nullptr) {
+        _engine.ReportDataError(e.what());
     }
 }
 

@@ -84,6 +84,7 @@ public:
     void RegisterComponent(Component& component);
     void ActivationChanged(Component& component, bool active);
     void CallHook(Component& component, const char* hook, void (Component::*method)());
+    void ReportException(const std::string& where, const std::exception& e);
 
 private:
     void Awaken(Component& component);

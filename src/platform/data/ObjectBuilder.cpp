@@ -307,6 +307,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const json& node, const st
             throw DataError(context.file, where + "/type", "unknown component type '" + type + "'");
         }
         Component* added = object.AddComponent(std::move(component));
+        added->SetDataOrigin(context.file + ": " + where);
         if (entry.contains("fields")) {
             ReadFields(*added, entry["fields"],
                        JsonFieldContext{

@@ -144,9 +144,9 @@ std::vector<float> Footprint(const std::array<Vec3, 8>& corners) {
 }  // namespace
 
 std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& boxes,
-                                               const NavMeshBuildSettings& settings, std::string& error) {
+                                               const NavMeshBuildSettings& settings, NavMeshBuildError& error) {
     if (settings.cellSize <= 0.0f || settings.cellHeight <= 0.0f || settings.agentHeight <= 0.0f) {
-        error = "cell size, cell height and agent height must be positive";
+        error.text = "cell size, cell height and agent height must be positive";
         return nullptr;
     }
     const float walkableCos = std::cos(glm::radians(std::clamp(settings.agentMaxSlope, 0.0f, 89.9f)));
@@ -174,7 +174,7 @@ std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& bo
         }
     }
     if (!anyWalkable) {
-        error = "no walkable source";
+        error.text = "no walkable source";
         return nullptr;
     }
     // From just under the lowest floor: nobody stands lower, so the undersides
@@ -204,20 +204,21 @@ std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& bo
         why << "the grid would be " << static_cast<long long>(std::min(across, 1e18)) << " x "
             << static_cast<long long>(std::min(along, 1e18)) << " cells, more than the limit of "
             << static_cast<long long>(kMaxGridCells) << " (a larger cellSize, or a smaller map)";
-        error = why.str();
+        error.text = why.str();
+        error.tooLarge = true;
         return nullptr;
     }
     rcVcopy(cfg.bmin, &bmin.x);
     rcVcopy(cfg.bmax, &bmax.x);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0) {
-        error = "the walkable sources cover no area";
+        error.text = "the walkable sources cover no area";
         return nullptr;
     }
 
     BuildContext ctx;
     auto fail = [&](const char* step) {
-        error = std::string(step) + " failed" + (ctx.errors.empty() ? "" : ": " + ctx.errors);
+        error.text = std::string(step) + " failed" + (ctx.errors.empty() ? "" : ": " + ctx.errors);
         return nullptr;
     };
 
@@ -298,7 +299,7 @@ std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& bo
         return fail("polygon mesh");
     }
     if (polys->npolys == 0) {
-        error = "nothing is walkable once the obstacles and the agents' clearance are taken out";
+        error.text = "nothing is walkable once the obstacles and the agents' clearance are taken out";
         return nullptr;
     }
     std::unique_ptr<rcPolyMeshDetail, FreeDetail> detail(rcAllocPolyMeshDetail());
@@ -335,12 +336,12 @@ std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& bo
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
-        error = "Detour could not take the polygons (too many vertices for one tile?)";
+        error.text = "Detour could not take the polygons (too many vertices for one tile?)";
         return nullptr;
     }
     std::shared_ptr<NavMesh> mesh = NavMesh::FromTileData(data, size);
     if (!mesh) {
-        error = "Detour could not load the mesh";
+        error.text = "Detour could not load the mesh";
     }
     return mesh;
 }

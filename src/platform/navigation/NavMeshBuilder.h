@@ -24,6 +24,13 @@ struct NavMeshBuildSettings {
     float cellHeight = 0.1f;
 };
 
+struct NavMeshBuildError {
+    std::string text;
+    // The grid was over the limit: a fault of the data (cell size against the
+    // map's extent), not of the build.
+    bool tooLarge = false;
+};
+
 // Runs Recast over world-space boxes and hands back one Detour tile as a mesh.
 class NavMeshBuilder {
 public:
@@ -33,9 +40,10 @@ public:
     // (100 x 300 at 0.25) needs 480,000.
     static constexpr double kMaxGridCells = 4'000'000.0;
 
-    // Null, with `error` saying why, when there is nothing walkable or a step fails.
+    // Null, with `error` saying why, when there is nothing walkable, the grid
+    // is too large or a step fails.
     static std::shared_ptr<NavMesh> Build(const std::vector<NavMeshBox>& boxes,
-                                          const NavMeshBuildSettings& settings, std::string& error);
+                                          const NavMeshBuildSettings& settings, NavMeshBuildError& error);
 };
 
 }  // namespace platform

@@ -61,10 +61,17 @@ bool NavMeshSurface::Build() {
     }
     const NavMeshBuildSettings settings{agentRadius,   agentHeight, agentMaxClimb,
                                         agentMaxSlope, cellSize,    cellHeight};
-    std::string error;
+    NavMeshBuildError error;
     _mesh = NavMeshBuilder::Build(boxes, settings, error);
     if (!_mesh) {
-        GetLog().Error("NavMeshSurface on '" + Name() + "' has no nav mesh: " + error);
+        const std::string line = "NavMeshSurface on '" + Name() + "' has no nav mesh: " + error.text;
+        GetLog().Error(line);
+        if (error.tooLarge) {
+            // Bad data, like a cell size refused as the file is read: the
+            // program stops on it, naming the file and the field.
+            GetEngine().ReportDataError(DataOrigin().empty() ? line
+                                                             : DataOrigin() + "/fields/cellSize: " + line);
+        }
         return false;
     }
     GetLog().Info("NavMeshSurface on '" + Name() + "' built " + std::to_string(_mesh->PolygonCount()) +
