@@ -144,7 +144,8 @@ std::vector<float> Footprint(const std::array<Vec3, 8>& corners) {
 }  // namespace
 
 std::shared_ptr<NavMesh> NavMeshBuilder::Build(const std::vector<NavMeshBox>& boxes,
-                                               const NavMeshBuildSettings& settings, NavMeshBuildError& error) {
+                                               const NavMeshBuildSettings& settings,
+                                               NavMeshBuildError& error) {
     if (settings.cellSize <= 0.0f || settings.cellHeight <= 0.0f || settings.agentHeight <= 0.0f) {
         error.text = "cell size, cell height and agent height must be positive";
         return nullptr;
