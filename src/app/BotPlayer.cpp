@@ -7,10 +7,12 @@
 #include "contestants/ContestantBase.h"
 #include "level/GameTypes.h"
 #include "level/GeneralManager.h"
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
 #include "weapons/MouseLook.h"
 
@@ -70,9 +72,40 @@ platform::GameObject* BossObject() {
     return component != nullptr && !component->DestroyPending() ? &component->GetGameObject() : nullptr;
 }
 
-bool Alive(const game::ContestantBase& contestant) {
-    return contestant.IsActive() && !contestant.IsDead() && !contestant.IsFinished() &&
-           !contestant.DestroyPending() && contestant.GetGameObject().ActiveInHierarchy();
+bool Standing(const game::ContestantBase& contestant) {
+    return !contestant.IsDead() && !contestant.DestroyPending() &&
+           contestant.GetGameObject().ActiveInHierarchy();
+}
+
+// A target: marked and not yet dead, wherever it stands (one marked after
+// it finished waits on the line to be shot).
+bool Marked(const game::ContestantBase& contestant) {
+    return Standing(contestant) && contestant.SuddenDeath();
+}
+
+// Still in the race and doing nothing wrong: shooting it loses the level.
+bool Innocent(const game::ContestantBase& contestant) {
+    return Standing(contestant) && contestant.IsActive() && !contestant.IsFinished() &&
+           !contestant.SuddenDeath();
+}
+
+// Whether the centre of the view is on something worth a shot now: a marked
+// runner (not only the one chosen: in a crowd another may stand in front)
+// or the boss. A runner who did nothing wrong in front holds the shot back.
+bool CrosshairOnATarget(platform::Engine& engine) {
+    platform::Scene& scene = engine.ActiveScene();
+    platform::Camera* camera = platform::Camera::Main(scene);
+    platform::RaycastHit hit;
+    if (camera == nullptr ||
+        !platform::Physics::Raycast(scene, camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
+        hit.gameObject == nullptr) {
+        return false;
+    }
+    if (const auto* contestant = hit.gameObject->GetComponentInParent<game::ContestantBase>()) {
+        return Marked(*contestant);
+    }
+    const platform::GameObject* boss = BossObject();
+    return boss != nullptr && hit.gameObject->GetTransform().IsChildOf(boss->GetTransform());
 }
 
 }  // namespace
@@ -206,14 +239,16 @@ bool BotPlayer::Stuck(platform::Engine& engine) const {
     return engine.GetTime().GameTime() - _lastProgress > kStuckSeconds;
 }
 
-void BotPlayer::CloseStuckLevel() {
+void BotPlayer::CloseStuckLevel(platform::Engine& engine) {
     CloseLevel();
-    if (_level) {
-        BotLevelRecord record = *_level;
-        record.reason = "stuck";
-        _level.reset();
-        _onLevel(record);
+    if (!_level) {
+        // Stuck on a screen between levels: the level that could not start.
+        BeginLevel(engine);
     }
+    BotLevelRecord record = *_level;
+    record.reason = "stuck";
+    _level.reset();
+    _onLevel(record);
 }
 
 platform::Vec3 BotPlayer::DrawAimError() {
@@ -240,15 +275,12 @@ platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
     std::vector<game::ContestantBase*> marked;
     std::vector<game::ContestantBase*> innocent;
     for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        if (!Alive(*contestant)) {
-            continue;
-        }
-        if (contestant->SuddenDeath()) {
+        if (Marked(*contestant)) {
             const auto [it, first] = _markedSince.try_emplace(contestant->GetGameObject().GetHandle(), now);
             if (now - it->second >= _skill.ReactionSeconds()) {
                 marked.push_back(contestant);
             }
-        } else {
+        } else if (Innocent(*contestant)) {
             innocent.push_back(contestant);
         }
     }
@@ -275,7 +307,7 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
     auto* target = static_cast<platform::GameObject*>(platform::Object::Resolve(_target));
     if (target != nullptr) {
         const auto* contestant = target->GetComponent<game::ContestantBase>();
-        const bool gone = contestant != nullptr ? !Alive(*contestant) : !target->ActiveInHierarchy();
+        const bool gone = contestant != nullptr ? !Standing(*contestant) : !target->ActiveInHierarchy();
         if (gone || now - _aimStarted > kAimGiveUpSeconds) {
             target = nullptr;  // keep the finger down and choose again
         }
@@ -310,7 +342,7 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
     const bool secondaryInHand = _hooks.widgetCentre(engine, kToPrimary).has_value();
     int marked = 0;
     for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        marked += Alive(*contestant) && contestant->SuddenDeath() ? 1 : 0;
+        marked += Marked(*contestant) ? 1 : 0;
     }
     // A crowd on the run wants the quicker gun; a lone runner the main one.
     if ((mainInHand && marked >= kCrowdOnTheRun) || (secondaryInHand && marked == 0)) {
@@ -328,9 +360,11 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     const double now = engine.GetTime().GameTime();
     const game::MouseLook::AimStep step =
         look->AimStepToward(target, platform::PointerKind::Finger, _aimError);
+    // A true hand waits for the crosshair on a target; an unsteady one
+    // lets go once the view is where it meant it to be.
     const bool settled =
         input->PointerIsDown() &&
-        (_aimError == platform::Vec3(0.0f) ? step.onTarget : step.turnLeft <= kSettledDegrees);
+        (_aimError == platform::Vec3(0.0f) ? CrosshairOnATarget(engine) : step.turnLeft <= kSettledDegrees);
     if (step.press) {
         _pressedAt = now;
     }

@@ -75,8 +75,8 @@ public:
     // True once no level has ended for a long while (the bot is stuck in a
     // screen it cannot leave); the run gives up on it.
     bool Stuck(platform::Engine& engine) const;
-    // The level under way, closed as stuck.
-    void CloseStuckLevel();
+    // The level under way (or the one a screen would not let begin), closed as stuck.
+    void CloseStuckLevel(platform::Engine& engine);
 
     // After a pass, the count of fails in a row on the current map: two and
     // the bot skips the map, as a player who is stuck would.

@@ -66,7 +66,7 @@ void PlaySession(const Options& options, const char* argv0, const BotSession& se
         engine->Frame(options.dt);
         StopOnDataFailure(*engine);
         if (bot->Stuck(*engine)) {
-            bot->CloseStuckLevel();
+            bot->CloseStuckLevel(*engine);
             break;  // the rest of the session cannot be played
         }
     }
