@@ -23,4 +23,5 @@ target_include_directories(recastnavigation SYSTEM INTERFACE ${RECAST_INCLUDE_DI
 
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG QUIET)
+pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
 pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)

@@ -114,6 +114,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
               "Saved-progress file (default: none, progress is kept in memory; name a file to use a real "
               "save)");
     AddCommon(cli, o, checked, savedProgress);
+    bool version = false;
+    cli.add_flag("--version", version, "Print the version and the commit the program was built from");
 
     try {
         cli.parse(argc, argv);
@@ -133,6 +135,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    if (version) {
+        o.mode = Mode::Version;
+        return result;
+    }
     if (Given(checked.prefs) && o.prefsPath.empty()) {
         result.exitCode = 2;
         result.message = kEmptyPrefs;

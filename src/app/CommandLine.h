@@ -8,7 +8,7 @@
 
 namespace app {
 
-enum class Mode { Play, Sim, Prefs, Help };
+enum class Mode { Play, Sim, Prefs, Help, Version };
 
 struct Size {
     int width = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -38,6 +39,10 @@ void StopOnDataFailure(const platform::Engine& engine);
 // one line on `err`: 2 for bad usage or bad input (the command line, a
 // script, a data file), 1 for an internal failure.
 int ExitStatusOf(std::ostream& err, const std::function<int()>& body);
+
+// The assets folder: --assets, else the one found beside the program
+// (Resources::FindAssetsDir); throws UsageError saying where it looked.
+std::filesystem::path AssetsDirOf(const Options& options, const char* argv0);
 
 // Registers every component type of the platform and the game (once).
 void RegisterAllComponents();
