@@ -174,7 +174,8 @@ void StopOnDataFailure(const Engine& engine) {
 }
 
 std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
-                                    const AudioBackendFactory& makeAudioBackend) {
+                                    const AudioBackendFactory& makeAudioBackend,
+                                    std::unique_ptr<platform::PrefsStore> prefs) {
     RegisterAllComponents();
     std::uint64_t seed = 1;
     if (options.seed) {
@@ -203,7 +204,7 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     }
     CheckOverrides(engine->Overrides());
 
-    engine->SetPrefs(OpenPrefs(options, *engine));
+    engine->SetPrefs(prefs ? std::move(prefs) : OpenPrefs(options, *engine));
     engine->AddSystem(std::make_unique<platform::Input>());
     engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
     engine->AddSystem(std::make_unique<platform::NavigationSystem>());

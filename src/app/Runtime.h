@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/prefs/PrefsStore.h"
 
 namespace platform {
 class AudioBackend;
@@ -55,8 +56,11 @@ using AudioBackendFactory =
 // The engine with every headless service: input, assets and scenes, the
 // prefs store, the --set overrides, physics, navigation, audio, services.
 // The windowed run adds its backends on top. Throws UsageError.
+// A replay hands over its saved progress as `prefs`, used in place of the
+// store the options name.
 std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
-                                              const AudioBackendFactory& makeAudioBackend = {});
+                                              const AudioBackendFactory& makeAudioBackend = {},
+                                              std::unique_ptr<platform::PrefsStore> prefs = nullptr);
 
 // At the end of a run whose prefs file was not written (it could not be
 // opened, or a set failed): says so on err in one line and returns true, so
