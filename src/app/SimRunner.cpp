@@ -117,7 +117,7 @@ int RunSim(const Options& given, const char* argv0, std::ostream& err) {
             StopOnDataFailure(*engine);
             checkOutputs();
         }
-        for (; !replay;) {
+        while (!replay) {
             const auto& time = engine->GetTime();
             if (options.frames && time.FrameCount() >= *options.frames) {
                 break;

@@ -12,6 +12,7 @@
 
 #include "app/Recording.h"
 #include "app/Runtime.h"
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -20,14 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using app::Recording;
 using platform::InputEvent;
+using testing_support::ReadFile;
 using testing_support::RunProgram;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 InputEvent Event(InputEvent::Kind kind, platform::Vec2 at = platform::Vec2(0.0f),
                  platform::PointerKind pointer = platform::PointerKind::Finger, std::string key = {}) {

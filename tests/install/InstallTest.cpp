@@ -8,21 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testing_support::ProgramResult;
+using testing_support::ReadFile;
 using testing_support::RunProgram;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One install of this build into a temporary prefix, shared by the cases.
 // The program must find everything from where it was installed: no

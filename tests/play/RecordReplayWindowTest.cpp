@@ -7,20 +7,15 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using testing_support::ProgramResult;
+using testing_support::ReadFile;
 using testing_support::RunProgram;
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The first line where two traces part, for the failure message.
 std::string FirstDifference(const std::string& a, const std::string& b) {
