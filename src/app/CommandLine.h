@@ -8,7 +8,7 @@
 
 namespace app {
 
-enum class Mode { Play, Sim, Prefs, Help };
+enum class Mode { Play, Sim, Prefs, Help, Version };
 
 struct Size {
     int width = 0;
@@ -44,6 +44,8 @@ struct Options {
     std::string reportPath;     // PATH.json and PATH.html
     std::optional<int> botMap;  // every session starts on this map
     std::string botGun;         // every session's secondary gun
+    std::string recordFile;     // play: the session's input, for sim --replay
+    std::string replayFile;     // sim: a recorded session, run again
     // common
     // Empty: the user's data folder in play, a store in memory in sim;
     // ":memory:" keeps nothing.

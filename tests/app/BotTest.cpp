@@ -6,20 +6,15 @@
 #include <sstream>
 
 #include "app/SvgChart.h"
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 testing_support::ProgramResult Sim(std::vector<std::string> args) {
     args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS});
