@@ -26,7 +26,7 @@ const char* const kClaim = "watchAdButton";
 const char* const kGiveUp = "loseItButton";
 const char* const kRetry = "RetryBtn";
 const char* const kSkip = "SkipUIBtn";
-const char* const kScreenButtons[] = {"AdCloseBtn", kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
+const char* const kScreenButtons[] = {"CloseAdBtn", kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
 
 // Seconds after a level's end within which its fail screen gives the
 // reason (it comes a second after the end).
