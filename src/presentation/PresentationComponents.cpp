@@ -6,6 +6,7 @@
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
+#include "presentation/UiConfetti.h"
 
 namespace game {
 
@@ -92,6 +93,7 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<UiConfetti>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
