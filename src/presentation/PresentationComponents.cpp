@@ -3,6 +3,7 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/ui/OperationArgument.h"
 #include "platform/ui/OperationRegistry.h"
+#include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
@@ -94,6 +95,7 @@ void RegisterPresentationComponents() {
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
     registry.Register<UiConfetti>();
+    registry.Register<AdPanel>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
@@ -101,6 +103,7 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
 }
 
 }  // namespace game

@@ -177,12 +177,12 @@ void ProgressUIManager::UnlockGun() {
     auto* services = GetEngine().GetSystem<platform::Services>();
     GeneralManager* manager = GeneralManager::Instance.Get();
     if (services == nullptr || manager == nullptr ||
-        !services->Ads().IsRewardedAdReady(manager->RVadUnitId)) {
+        !services->Ads().IsRewardedAdReady(manager->RVadUnitId())) {
         GetLog().Info("No rewarded ad ready yet: press again in a moment");
         return;
     }
     GetLog().Info("Showing rewarded add");
-    services->Ads().ShowRewardedAd(manager->RVadUnitId);
+    services->Ads().ShowRewardedAd(manager->RVadUnitId());
 }
 
 void ProgressUIManager::GunTaken() {

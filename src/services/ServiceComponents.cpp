@@ -1,6 +1,7 @@
 #include "level/GameComponents.h"
 
 #include "platform/data/ComponentRegistry.h"
+#include "services/LoadingManager.h"
 #include "services/SceneLoader.h"
 
 namespace game {
@@ -8,6 +9,7 @@ namespace game {
 void RegisterServiceComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
     registry.Register<SceneLoader>();
+    registry.Register<LoadingManager>();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     bool IsRewardedAdReady(const std::string& unitId) const override;
     void ShowRewardedAd(const std::string& unitId) override;
 
+    std::optional<ShowingAd> Showing() const override;
+    void CloseShowing() override;
+
     void Poll(double unscaledSeconds) override;
 
     // Changes apply to calls made from then on.
@@ -58,13 +62,22 @@ private:
         double due;
         std::uint64_t sequence;
         std::function<void()> fire;
+        std::uint64_t show = 0;  // the show whose timeline this belongs to, or 0
     };
 
     void Load(Format format, const std::string& unitId);
     void Show(Format format, const std::string& unitId);
     bool IsReady(Format format, const std::string& unitId) const;
     void ScheduleShowTimeline(Format format, const std::string& unitId);
-    void Schedule(double delaySeconds, std::function<void()> fire);
+    void Schedule(double delaySeconds, std::function<void()> fire, std::uint64_t show = 0);
+    void FailToShow(Format format, const std::string& unitId, const AdErrorInfo& error);
+    void Hide(Format format, const std::string& unitId);
+    struct OnScreen {
+        Format format;
+        std::string unitId;
+        double startedAt;
+        std::uint64_t show;
+    };
     void TraceOp(const char* op, Format format, const std::string& unitId, const char* ignored = nullptr);
     void TraceRaised(const char* event, const std::string& unitId, TraceEvent extra = TraceEvent::object());
     AdInfo InfoFor(Format format, const std::string& unitId, double revenue = 0.0) const;
@@ -78,6 +91,8 @@ private:
     std::vector<Scheduled> _scheduled;
     std::uint64_t _nextSequence = 0;
     double _clock = 0.0;
+    std::optional<OnScreen> _onScreen;
+    std::uint64_t _nextShow = 1;
 };
 
 }  // namespace platform
