@@ -63,7 +63,8 @@ void RankManager::AddScoreToRank(float newScore) {
             s = p + s - q;
             continue;
         }
-        UpdateCurrentProgress(r, s);
+        // UpdateCurrentProgress would read (and warn about) p again.
+        GetPrefs().SetFloat(RankState::RankKey(r, "_progress"), p + s);
         return;
     }
 }
