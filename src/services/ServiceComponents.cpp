@@ -2,13 +2,11 @@
 
 #include "platform/data/ComponentRegistry.h"
 #include "services/LoadingManager.h"
-#include "services/SceneLoader.h"
 
 namespace game {
 
 void RegisterServiceComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
-    registry.Register<SceneLoader>();
     registry.Register<LoadingManager>();
 }
 

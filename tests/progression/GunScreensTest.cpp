@@ -28,7 +28,8 @@ namespace {
 
 constexpr double kStep = 1.0 / 60;
 
-const std::vector<std::string> kGuns(PlayerPrefManager::kGunNames.begin(), PlayerPrefManager::kGunNames.end());
+const std::vector<std::string> kGuns(PlayerPrefManager::kGunNames.begin(),
+                                     PlayerPrefManager::kGunNames.end());
 
 // The level scene's progression objects: prefs, the prize bank with every
 // gun's picture, and a UIManager with the end-screen buttons.
@@ -61,7 +62,8 @@ class ProgressScreenTest : public GunScreensTest {
 protected:
     ProgressScreenTest() {
         ui = Object("Canvas")->AddComponent<UIManager>();
-        for (auto* field : {&ui->tryAgainButton, &ui->nextLevelButton, &ui->watchAdButton, &ui->loseItButton}) {
+        for (auto* field :
+             {&ui->tryAgainButton, &ui->nextLevelButton, &ui->watchAdButton, &ui->loseItButton}) {
             *field = Object("button");
         }
         win = Object("WinUI");
@@ -166,7 +168,8 @@ protected:
         bar = object->AddComponent<LevelBarManager>();
         bar->progressBar = Object("progressBar", object)->AddComponent<platform::Image>();
         for (int i = 0; i < 4; ++i) {
-            bar->levelNumbers.emplace_back(Object("Level_" + std::to_string(i), object)->AddComponent<platform::Text>());
+            bar->levelNumbers.emplace_back(
+                Object("Level_" + std::to_string(i), object)->AddComponent<platform::Text>());
         }
         bar->prizeImage = Object("prizeImage", object);
         bar->prizeImage.Get()->AddComponent<platform::Image>()->SetPicture("Scene");
@@ -221,8 +224,8 @@ protected:
         shop->primaryGunPage = Object("primary", object);
         shop->secondaryGunPage = Object("secondary", object);
         for (const std::string gun : {"Classic", "Punisher", "Little Guy", "Wildfire"}) {
-            platform::GameObject* page =
-                gun == "Classic" || gun == "Punisher" ? shop->primaryGunPage.Get() : shop->secondaryGunPage.Get();
+            platform::GameObject* page = gun == "Classic" || gun == "Punisher" ? shop->primaryGunPage.Get()
+                                                                               : shop->secondaryGunPage.Get();
             auto* card = Object("Card_" + gun, page);
             Object("Name", card);
             Object("Unlocked", card)->AddComponent<platform::Image>()->SetPicture(gun);
@@ -261,7 +264,7 @@ TEST_F(ShopTest, AChoiceIsStoredForTheOpenPagesSlotOnlyWhenTheGunIsUnlocked) {
     Prefs().SetInt("Wildfire", 1);
     Frames(1);
     const auto before = Store();
-    shop->WeaponButtonClick("Classic");  // already chosen
+    shop->WeaponButtonClick("Classic");   // already chosen
     shop->WeaponButtonClick("Punisher");  // locked
     EXPECT_TRUE(Changed(before, Store()).empty());
 

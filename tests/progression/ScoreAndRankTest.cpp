@@ -62,10 +62,8 @@ TEST_F(RankTest, AScoreFillsTheRankAndCarriesTheSurplusOn) {
         std::vector<float> endProgress;  // of ranks 1 to 4
     };
     const std::vector<Case> cases{
-        {1, 0, 2500, 3, {1000, 1000, 500, 0}},
-        {1, 990, 10, 2, {1000, 0, 0, 0}},
-        {4, 1400, 300, 4, {0, 0, 0, 1700}},
-        {1, 995, 9, 2, {1000, 4, 0, 0}},
+        {1, 0, 2500, 3, {1000, 1000, 500, 0}}, {1, 990, 10, 2, {1000, 0, 0, 0}},
+        {4, 1400, 300, 4, {0, 0, 0, 1700}},    {1, 995, 9, 2, {1000, 4, 0, 0}},
         {2, 10, 0, 2, {0, 10, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -149,12 +147,15 @@ protected:
         screen = screenObject->AddComponent<ScoreUIManager>();
         screen->rankImage = scene.CreateObject("rankImage", screenObject)->AddComponent<platform::Image>();
         screen->rankBarFillImage = scene.CreateObject("fill", screenObject)->AddComponent<platform::Image>();
-        screen->rankScoreText = scene.CreateObject("rankScoreText", screenObject)->AddComponent<platform::Text>();
+        screen->rankScoreText =
+            scene.CreateObject("rankScoreText", screenObject)->AddComponent<platform::Text>();
         screen->scoreText = scene.CreateObject("scoreText", screenObject)->AddComponent<platform::Text>();
         auto* bar = scene.CreateObject("rankBar", screenObject);
         screen->rankBarAnimator = bar->AddComponent<platform::Animator>();
-        screen->rankFillAnimator = scene.CreateObject("fillAnimator", screenObject)->AddComponent<platform::Animator>();
-        screen->confettiParticle = scene.CreateObject("confetti", screenObject)->AddComponent<game::UiConfetti>();
+        screen->rankFillAnimator =
+            scene.CreateObject("fillAnimator", screenObject)->AddComponent<platform::Animator>();
+        screen->confettiParticle =
+            scene.CreateObject("confetti", screenObject)->AddComponent<game::UiConfetti>();
         button = scene.CreateObject("nextLevelButton");
         button->SetActive(false);
         screen->nextLevelButton = button;
@@ -229,7 +230,7 @@ TEST_F(ScoreScreenTest, ARankFilledDuringTheCountMovesOnWithAFlourish) {
         }
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"995/1000", "996/1000", "997/1000", "998/1000", "999/1000",
-                                                "1000/1000", "1/1000", "2/1000", "3/1000", "4/1000"}));
+                                               "1000/1000", "1/1000", "2/1000", "3/1000", "4/1000"}));
     EXPECT_TRUE(rankUp);
     EXPECT_EQ(screen->confettiParticle.Get()->PlayCount(), 1);
     EXPECT_EQ(screen->rankImage.Get()->Picture(), "Rank_2");
