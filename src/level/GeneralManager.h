@@ -101,7 +101,6 @@ public:
     void ActivateRewardedAd();
     AdvertisingHandlers& Advertising() { return _ads; }
     const std::string& RVadUnitId() const { return _ads.RVadUnitId; }
-    bool RewardedAdWatched() const { return _ads.rwAdWatched; }
 
     // Set in the scene.
     platform::Ref<EnvironmentManager> environmentManager;

@@ -202,12 +202,16 @@ void LocalAdService::CloseShowing() {
     std::erase_if(_scheduled, [show](const Scheduled& item) { return item.show == show; });
     if (format == Format::Rewarded) {
         Schedule(0.0, [this, format, unitId, revenue = Dollars(_simulation.revenue)] {
-            TraceRaised("RewardedAdRevenuePaid", unitId, {{"revenue", revenue}});
-            OnRewardedAdRevenuePaid().Raise(unitId, InfoFor(format, unitId, revenue));
+            PayRevenue(format, unitId, revenue);
         });
     }
     Schedule(0.0, [this, format, unitId] { Hide(format, unitId); });
     _onScreen.reset();
+}
+
+void LocalAdService::PayRevenue(Format format, const std::string& unitId, double revenue) {
+    TraceRaised("RewardedAdRevenuePaid", unitId, {{"revenue", revenue}});
+    OnRewardedAdRevenuePaid().Raise(unitId, InfoFor(format, unitId, revenue));
 }
 
 void LocalAdService::Hide(Format format, const std::string& unitId) {
@@ -250,8 +254,7 @@ void LocalAdService::ScheduleShowTimeline(Format format, const std::string& unit
         Schedule(
             end,
             [this, format, unitId, revenue = Dollars(_simulation.revenue)] {
-                TraceRaised("RewardedAdRevenuePaid", unitId, {{"revenue", revenue}});
-                OnRewardedAdRevenuePaid().Raise(unitId, InfoFor(format, unitId, revenue));
+                PayRevenue(format, unitId, revenue);
             },
             show);
     }

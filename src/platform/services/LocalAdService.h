@@ -23,6 +23,10 @@ class Engine;
 // it was scheduled. What a handler schedules waits for the next Poll even at
 // zero delay, so a handler that retries a failed load at once cannot spin.
 //
+// One ad at a time is on screen (Showing); the player may close it once
+// closeAfterSeconds have passed (CloseShowing), which drops the rest of its
+// timeline: a rewarded ad closed early is paid for but grants no reward.
+//
 // Trace: {"k":"ad","op":...} for every call but the IsReady polls, and
 // {"k":"ad","event":...,"unit":...} for every event as it is raised.
 class LocalAdService final : public AdService {
@@ -72,6 +76,7 @@ private:
     void Schedule(double delaySeconds, std::function<void()> fire, std::uint64_t show = 0);
     void FailToShow(Format format, const std::string& unitId, const AdErrorInfo& error);
     void Hide(Format format, const std::string& unitId);
+    void PayRevenue(Format format, const std::string& unitId, double revenue);
     struct OnScreen {
         Format format;
         std::string unitId;
