@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "presentation/UiConfetti.h"
+#include "progression/InfoPanelManager.h"
 #include "progression/PlayerPrefManager.h"
 #include "progression/RankManager.h"
 #include "progression/ScoreUIManager.h"
@@ -135,6 +136,28 @@ TEST_F(RankTest, AMissingRankPictureIsNamedAndLeavesTheImageAlone) {
     engine.Frame(kStep);
     EXPECT_EQ(ranks->currentRankImage.Get()->Picture(), "Rank_1");
     EXPECT_THAT(Warnings(), ::testing::Contains(HasSubstr("no rank picture named 'Rank_2'")));
+}
+
+TEST_F(RankTest, TheInfoPanelReadsTheRankEachTimeItOpens) {
+    auto* panel = engine.ActiveScene().CreateObject("InfoPannel");
+    panel->SetActive(false);
+    auto* info = panel->AddComponent<game::InfoPanelManager>();
+    info->rankImage = engine.ActiveScene().CreateObject("rankImage", panel)->AddComponent<platform::Image>();
+    info->rankScoreText = engine.ActiveScene().CreateObject("score", panel)->AddComponent<platform::Text>();
+    info->fillImage = engine.ActiveScene().CreateObject("fill", panel)->AddComponent<platform::Image>();
+    info->rankNameText = engine.ActiveScene().CreateObject("name", panel)->AddComponent<platform::Text>();
+    SetRank(3, 750.4f);
+    panel->SetActive(true);
+    EXPECT_EQ(info->rankNameText.Get()->GetText(), "THE SQUARES");
+    EXPECT_EQ(info->rankScoreText.Get()->GetText(), "750/1500");
+    EXPECT_NEAR(info->fillImage.Get()->FillAmount(), 0.5f, 1e-3);
+    EXPECT_EQ(info->rankImage.Get()->Picture(), "Rank_3");
+    // Closed, the rank moves on, opened again: the new state.
+    panel->SetActive(false);
+    SetRank(4, 0);
+    panel->SetActive(true);
+    EXPECT_EQ(info->rankNameText.Get()->GetText(), "THE FRONT MAN");
+    EXPECT_EQ(info->rankScoreText.Get()->GetText(), "0/1500");
 }
 
 // The score screen of a passed level, hidden until shown, with its widgets.
