@@ -10,10 +10,13 @@
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Button.h"
 #include "weapons/MouseLook.h"
 
 namespace app {
@@ -26,7 +29,9 @@ const char* const kClaim = "watchAdButton";
 const char* const kGiveUp = "loseItButton";
 const char* const kRetry = "RetryBtn";
 const char* const kSkip = "SkipUIBtn";
-const char* const kScreenButtons[] = {"CloseAdBtn", kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
+const char* const kAdPanel = "AdPanel";
+const char* const kCloseAd = "CloseAdBtn";
+const char* const kScreenButtons[] = {kCloseAd, kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
 
 // Seconds after a level's end within which its fail screen gives the
 // reason (it comes a second after the end).
@@ -51,6 +56,9 @@ constexpr double kSwitchingSkill = 0.5;
 const char* const kScopeOverlay = "ScopeOverlay";
 // Without a scope coming up, the finger stays down this long on the target.
 constexpr double kHoldSeconds = 1.2;
+// On the aim point this long with something else under the crosshair, the
+// bot tries another part of the target.
+constexpr double kBlockedSeconds = 0.4;
 // After a shot, the bot waits before pressing again (the gun's kick and reload).
 constexpr double kPressPause = 0.35;
 
@@ -171,6 +179,9 @@ void BotPlayer::BeginLevel(platform::Engine& engine) {
 
 void BotPlayer::Hear(const platform::TraceEvent& event) {
     const std::string kind = Text(event, "k");
+    if (kind == "scene") {
+        _sceneLoaded = true;
+    }
     if (!_level && !_closing) {
         return;
     }
@@ -241,6 +252,15 @@ bool BotPlayer::Stuck(platform::Engine& engine) const {
 
 void BotPlayer::CloseStuckLevel(platform::Engine& engine) {
     CloseLevel();
+    // What a player would have seen: the buttons on show.
+    std::string shown;
+    for (const auto& object : engine.ActiveScene().Objects()) {
+        if (object->ActiveInHierarchy() && object->GetComponent<platform::Button>() != nullptr) {
+            shown += (shown.empty() ? "" : ", ") + object->Name();
+        }
+    }
+    engine.GetLog().Warning("bot: nothing moved on for " + std::to_string(static_cast<int>(kStuckSeconds)) +
+                            " s; buttons on show: " + (shown.empty() ? "none" : shown));
     if (!_level) {
         // Stuck on a screen between levels: the level that could not start.
         BeginLevel(engine);
@@ -327,6 +347,8 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
         _target = target->GetHandle();
         _aimError = DrawAimError();
         _aimStarted = now;
+        _partIndex = 0;
+        _blockedSince = -1.0;
         _settledSince = -1.0;
     }
     Aim(engine, *target);
@@ -358,8 +380,28 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
         return;
     }
     const double now = engine.GetTime().GameTime();
-    const game::MouseLook::AimStep step =
-        look->AimStepToward(target, platform::PointerKind::Finger, _aimError);
+    // The part aimed at: the first solid one, then (when something stands
+    // in front of it, a body on the ground say) the next, as a player looks
+    // for a part in the clear.
+    std::vector<platform::GameObject*> parts;
+    for (platform::Collider* collider : target.GetComponentsInChildren<platform::Collider>()) {
+        if (collider->Enabled() && !collider->IsTrigger()) {
+            parts.push_back(&collider->GetGameObject());
+        }
+    }
+    platform::GameObject& part = parts.empty() ? target : *parts[_partIndex % parts.size()];
+    const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, _aimError);
+    if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees &&
+        !CrosshairOnATarget(engine)) {
+        if (_blockedSince < 0.0) {
+            _blockedSince = now;
+        } else if (now - _blockedSince >= kBlockedSeconds) {
+            ++_partIndex;
+            _blockedSince = -1.0;
+        }
+    } else {
+        _blockedSince = -1.0;
+    }
     // A true hand waits for the crosshair on a target; an unsteady one
     // lets go once the view is where it meant it to be.
     const bool settled =
@@ -369,6 +411,12 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
         _pressedAt = now;
     }
     step.FeedTo(*input, platform::PointerKind::Finger);
+    if (!input->PointerIsDown()) {
+        // Already on the target with the finger up: put it down where it is.
+        input->PointerDown(engine.ScreenSize() * 0.5f, platform::PointerKind::Finger);
+        _pressedAt = now;
+        return;
+    }
     if (!settled) {
         _settledSince = -1.0;
         return;
@@ -405,8 +453,18 @@ bool BotPlayer::Tap(platform::Engine& engine, const std::string& widget) {
 
 void BotPlayer::UseScreens(platform::Engine& engine) {
     const double now = engine.GetTime().GameTime();
+    if (_sceneLoaded) {
+        _sceneLoaded = false;  // a new load: its buttons are new
+        _tapsOnScreen.clear();
+    }
+    // An advertisement covers the screen: nothing else can be tapped until
+    // it is closed, or closes itself.
+    const bool advert = _hooks.widgetCentre(engine, kAdPanel).has_value();
     std::string choice;
     for (const char* name : kScreenButtons) {
+        if (advert && std::string(name) != kCloseAd) {
+            continue;
+        }
         std::string wanted = name;
         if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip &&
             _hooks.widgetCentre(engine, kSkip).has_value()) {

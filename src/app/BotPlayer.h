@@ -108,6 +108,8 @@ private:
     platform::Handle _target;
     platform::Vec3 _aimError{0.0f};
     double _settledSince = -1.0;
+    std::size_t _partIndex = 0;  // of the target's solid parts
+    double _blockedSince = -1.0;
     double _aimStarted = 0.0;
     double _nextPressAt = 0.0;
     bool _releaseNext = false;  // a tap lifts its finger the frame after
@@ -115,7 +117,8 @@ private:
     // Screens
     std::string _seenWidget;
     double _seenSince = 0.0;
-    std::map<std::string, int> _tapsOnScreen;  // taps on each button since the level ended
+    bool _sceneLoaded = false;
+    std::map<std::string, int> _tapsOnScreen;  // taps on each button since the last load
     int _failsInARow = 0;
 
     // The level under way

@@ -323,7 +323,9 @@ int RunBot(const Options& options, const char* argv0, std::ostream& err) {
                 PlaySession(
                     options, argv0, session,
                     [&](const BotLevelResult& result) {
-                        results.push_back(result);
+                        // Through the jobs' own JSON, so that a level is told with
+                        // the same rounding whoever played it.
+                        results.push_back(LevelResultFromJson(LevelResultJson(result)));
                         progress.Level(result.record.passed);
                     },
                     outputs);
