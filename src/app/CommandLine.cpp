@@ -45,6 +45,7 @@ void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHel
     cmd.add_option("--set", o.sets,
                    "Type.field=value, applied to every component of that type as it is created")
         ->take_all();
+    cmd.add_flag("--dev", o.dev, "Developer commands: keys that drive the game scene");
     cmd.add_option("--log-level", o.logLevel, "Console log level: info, warning, error, off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 }

@@ -3,6 +3,7 @@
 #include "contestants/HealthBar.h"
 #include "contestants/MortNpc.h"
 #include "contestants/NpcController.h"
+#include "contestants/NpcTutorial.h"
 #include "contestants/OldMan.h"
 #include "level/GameComponents.h"
 #include "platform/data/ComponentRegistry.h"
@@ -12,6 +13,7 @@ namespace game {
 void RegisterContestantComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
     registry.Register<NpcController>();
+    registry.Register<NpcTutorial>();
     registry.Register<FailScenario>();
     registry.Register<OldMan>();
     registry.Register<HealthBar>();

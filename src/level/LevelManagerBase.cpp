@@ -3,6 +3,7 @@
 #include <string>
 
 #include "contestants/NpcController.h"
+#include "contestants/NpcTutorial.h"
 #include "level/LevelTrace.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -245,5 +246,6 @@ void LevelManagerBase<Npc>::UpdateMouseLookSensitivity() {
 }
 
 template class LevelManagerBase<NpcController>;
+template class LevelManagerBase<NpcTutorial>;
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include "platform/ui/OperationRegistry.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TutorialEndUI.h"
+#include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
 
 namespace game {
@@ -92,6 +94,8 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<TutorialEndUI>();
+    registry.Register<TutorialOffer>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
@@ -99,6 +103,8 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<TutorialOffer>("PlayTutorial", &TutorialOffer::PlayTutorial);
+    operations.Register<TutorialOffer>("CloseOffer", &TutorialOffer::CloseOffer);
 }
 
 }  // namespace game

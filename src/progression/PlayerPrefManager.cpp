@@ -55,6 +55,7 @@ void PlayerPrefManager::Awake() {
     } else if (Instance.Get() != this) {
         GetScene().Destroy(this);
     }
+    _firstLaunch = !GetPrefs().HasKey("level");
     InitializePrefs();
 }
 

@@ -35,6 +35,10 @@ public:
 
     void Awake() override;
 
+    // The store held no saved progress when this manager was created: the
+    // game's very first launch (the start screen then offers the tutorial).
+    bool FirstLaunch() const { return _firstLaunch; }
+
     void ShotFired();
     void ShotHit();
     void ShotMiss();
@@ -65,6 +69,8 @@ public:
     static std::vector<platform::PrefEntry> FirstRunValues();
 
 private:
+    bool _firstLaunch = false;
+
     void Increment(const std::string& key);
     void UpdateSessionKillCount();
     void UpdateSessionHeadshotCount();
