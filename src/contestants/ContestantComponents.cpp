@@ -4,6 +4,9 @@
 #include "contestants/MortNpc.h"
 #include "contestants/NpcController.h"
 #include "contestants/NpcTutorial.h"
+#include "contestants/Billboard.h"
+#include "contestants/InWorldHeadPopUp.h"
+#include "contestants/InWorldKillUI.h"
 #include "contestants/OldMan.h"
 #include "level/GameComponents.h"
 #include "platform/data/ComponentRegistry.h"
@@ -14,6 +17,9 @@ void RegisterContestantComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
     registry.Register<NpcController>();
     registry.Register<NpcTutorial>();
+    registry.Register<Billboard>();
+    registry.Register<InWorldKillUI>();
+    registry.Register<InWorldHeadPopUp>();
     registry.Register<FailScenario>();
     registry.Register<OldMan>();
     registry.Register<HealthBar>();

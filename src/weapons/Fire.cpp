@@ -3,6 +3,8 @@
 #include "contestants/Boss.h"
 #include "contestants/ContestantBase.h"
 #include "contestants/FailScenario.h"
+#include "contestants/InWorldHeadPopUp.h"
+#include "contestants/InWorldKillUI.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
@@ -124,6 +126,14 @@ void Fire::NpcHit(const platform::RaycastHit& hit) {
     const platform::Ref<ContestantBase> contestant(npc);
     npc->TakeHit();
     PlayBloodParticle(hit.point);
+    // The labels float over the figure shot, where the scope is looking.
+    if (headShot) {
+        if (InWorldHeadPopUp* label = InWorldHeadPopUp::Instance.Get()) {
+            label->ActivateHeadShotUI(hit.point);
+        }
+    } else if (InWorldKillUI* label = InWorldKillUI::Instance.Get()) {
+        label->ActivateHeadShotUI(hit.point);
+    }
     if (!headShot) {
         return;
     }
