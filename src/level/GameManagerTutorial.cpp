@@ -14,7 +14,10 @@ namespace game {
 
 namespace {
 constexpr int kLoadingScene = 0;
-}
+// The player first sees the shot figure fall (and its label) or the last
+// runner get away, as the game's own fail screen waits a moment too.
+constexpr double kEndPanelDelay = 1.5;
+}  // namespace
 
 void GameManagerTutorial::DescribeFields(platform::FieldVisitor& fields) {
     DescribeSharedFields(fields);
@@ -89,6 +92,11 @@ void GameManagerTutorial::RestartGame() {
 }
 
 void GameManagerTutorial::ShowEnding(TutorialEndUI::Ending ending) {
+    StartRoutine(LateShowEnding(ending));
+}
+
+platform::Routine GameManagerTutorial::LateShowEnding(TutorialEndUI::Ending ending) {
+    co_await platform::WaitForSeconds{kEndPanelDelay};
     if (TutorialEndUI* panel = endUI.Get()) {
         panel->Show(ending);
     }

@@ -2,6 +2,7 @@
 
 #include "level/LevelManagerBase.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 #include "presentation/TutorialEndUI.h"
 
 namespace game {
@@ -50,7 +51,9 @@ protected:
     void OnEscapeCounted() override;
 
 private:
+    // The panel shows a moment after the ending.
     void ShowEnding(TutorialEndUI::Ending ending);
+    platform::Routine LateShowEnding(TutorialEndUI::Ending ending);
     // Every contestant has finished, died or escaped (none runs any more).
     bool NobodyLeftRunning();
 
