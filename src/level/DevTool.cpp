@@ -23,7 +23,9 @@ void DevTool::DescribeFields(platform::FieldVisitor& fields) {
 
 bool DevTool::Held(const char* key) const {
     const platform::Input* input = GetEngine().GetSystem<platform::Input>();
-    return input != nullptr && input->GetKey(key);
+    // Down at any moment of the frame: a press let go within the same frame
+    // still counts once.
+    return input != nullptr && (input->GetKey(key) || input->GetKeyDown(key));
 }
 
 void DevTool::Update() {
