@@ -2,7 +2,6 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -14,11 +13,7 @@ void InWorldHeadPopUp::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void InWorldHeadPopUp::Awake() {
-    if (Instance && Instance.Get() != this) {
-        GetScene().Destroy(&GetGameObject());
-        return;
-    }
-    Instance = this;
+    BecomeInstance(Instance, this);
 }
 
 void InWorldHeadPopUp::ActivateHeadShotUI(const platform::Vec3& startPos) {

@@ -2,7 +2,6 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Scene.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 
@@ -21,11 +20,7 @@ void InWorldKillUI::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void InWorldKillUI::Awake() {
-    if (Instance && Instance.Get() != this) {
-        GetScene().Destroy(&GetGameObject());
-        return;
-    }
-    Instance = this;
+    BecomeInstance(Instance, this);
 }
 
 void InWorldKillUI::ActivateHeadShotUI(const platform::Vec3& startPos) {

@@ -17,6 +17,10 @@ void InWorldLabel::DescribeSharedFields(platform::FieldVisitor& fields) {
     fields.Field("displayTime", displayTime);
 }
 
+void InWorldLabel::RemoveOwnObject() {
+    GetScene().Destroy(&GetGameObject());
+}
+
 void InWorldLabel::SetCanvasPosition() {
     if (platform::GameObject* panel = canvas.Get()) {
         panel->GetTransform().SetPosition(_startPos);

@@ -29,6 +29,16 @@ public:
     const platform::Vec3& StartPos() const { return _startPos; }
 
 protected:
+    // One live label of a kind: a second one removes its own object.
+    template <class Label>
+    void BecomeInstance(platform::Ref<Label>& instance, Label* self) {
+        if (instance && instance.Get() != self) {
+            RemoveOwnObject();
+            return;
+        }
+        instance = self;
+    }
+    void RemoveOwnObject();
     // The label is raised one unit above the point it is given.
     void SetStartPos(const platform::Vec3& startPos) { _startPos = startPos + platform::kUp; }
     void SetCanvasPosition();

@@ -1,7 +1,5 @@
 #include "contestants/NpcTutorial.h"
 
-#include <algorithm>
-
 #include "level/GameManagerTutorial.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
@@ -17,52 +15,8 @@ void NpcTutorial::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("_gameManagerTutorial", _gameManagerTutorial);
 }
 
-void NpcTutorial::JoinRace() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->playerList.emplace_back(this);
-    }
-}
-
-void NpcTutorial::LeaveRace() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        std::erase_if(manager->playerList, [this](const auto& ref) { return ref == this; });
-    }
-}
-
-void NpcTutorial::ReportFailed() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->IncrementNumberOfFailed();
-    }
-}
-
-void NpcTutorial::ReportEscaped() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->PlayerEscaped();
-    }
-}
-
-void NpcTutorial::ReportLeft() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->PlayerLeftDecrement();
-    }
-}
-
-void NpcTutorial::ReportCorrectKill() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->KillFailedPlayer();
-    }
-}
-
-void NpcTutorial::ReportWrongKill() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->LevelFailed();
-    }
-}
-
-void NpcTutorial::ReportCountChanged() {
-    if (GameManagerTutorial* manager = _gameManagerTutorial.Get()) {
-        manager->UpdatePlayerCountText();
-    }
+GameManagerTutorial* NpcTutorial::LevelManager() const {
+    return _gameManagerTutorial.Get();
 }
 
 void NpcTutorial::ChooseTargets(platform::Vec3& finish, platform::Vec3& escape) {

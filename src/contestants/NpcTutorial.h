@@ -1,19 +1,21 @@
 #pragma once
 
-#include "contestants/ContestantBase.h"
+#include "contestants/ContestantOf.h"
 
 namespace game {
 
 class GameManagerTutorial;
+class NpcTutorial;
 
 // A contestant of the tutorial level. It runs, stops, fails and dies as the
-// race's contestant does (the shared steps are in ContestantBase) and differs
+// race's contestant does (the shared steps are in ContestantBase, the reports
+// in ContestantOf) and differs
 // only here: it reports to the tutorial's level manager set on it in the
 // scene, runs for two destinations of its own instead of the map's lists,
 // counts no kills or head shots in the saved statistics, writes "GOD MODE" to
 // the log when a red light finds it near the finish line, and a head shot
 // removes the first collider found on its head.
-class NpcTutorial final : public ContestantBase {
+class NpcTutorial final : public ContestantOf<NpcTutorial, GameManagerTutorial> {
 public:
     FREEZESHOT_COMPONENT(NpcTutorial)
 
@@ -25,14 +27,7 @@ public:
     void DescribeFields(platform::FieldVisitor& fields) override;
 
 protected:
-    void JoinRace() override;
-    void LeaveRace() override;
-    void ReportFailed() override;
-    void ReportEscaped() override;
-    void ReportLeft() override;
-    void ReportCorrectKill() override;
-    void ReportWrongKill() override;
-    void ReportCountChanged() override;
+    GameManagerTutorial* LevelManager() const override;
     void ChooseTargets(platform::Vec3& finish, platform::Vec3& escape) override;
     void OnSafeStop() override;
     platform::Collider* HeadColliderToRemove() const override;
