@@ -4,7 +4,7 @@
 #include "platform/core/Ref.h"
 
 namespace platform {
-class Transform;
+class GameObject;
 }
 
 namespace game {
@@ -23,8 +23,10 @@ public:
     void LateUpdate() override;
 
 private:
+    // Both taken before the first frame: the level in play and the main
+    // camera's object.
     platform::Ref<LevelState> _generalManager;
-    platform::Ref<platform::GameObject> target;  // the main camera's object
+    platform::Ref<platform::GameObject> target;
 };
 
 }  // namespace game

@@ -27,15 +27,4 @@ void TutorialEndUI::Show(Ending ending) {
     }
 }
 
-void TutorialEndUI::Hide() {
-    if (platform::GameObject* widget = panel.Get()) {
-        widget->SetActive(false);
-    }
-}
-
-bool TutorialEndUI::Shown() const {
-    const platform::GameObject* widget = panel.Get();
-    return widget != nullptr && widget->ActiveSelf();
-}
-
 }  // namespace game

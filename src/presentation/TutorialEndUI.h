@@ -31,8 +31,6 @@ public:
     void DescribeFields(platform::FieldVisitor& fields) override;
 
     void Show(Ending ending);
-    void Hide();
-    bool Shown() const;
 
 private:
     void ShowMessage(const platform::Ref<platform::GameObject>& message, bool shown);
