@@ -7,7 +7,6 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
-#include "platform/core/Time.h"
 #include "platform/services/Services.h"
 
 namespace game {
@@ -25,10 +24,8 @@ void GameManagerTutorial::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void GameManagerTutorial::Awake() {
-    if (auto* services = GetEngine().GetSystem<platform::Services>()) {
-        services->AdNetwork().Initialize();
-    }
-    GetTime().SetTargetFrameRate(60);
+    // No advertising handlers here: the tutorial shows no advertisements.
+    StartServices();
     if (Instance && Instance.Get() != this) {
         GetScene().Destroy(&GetGameObject());
         return;

@@ -65,6 +65,9 @@ protected:
     virtual void OnEscapeCounted() = 0;
 
     void DescribeSharedFields(platform::FieldVisitor& fields);
+    // On creation: the ad network and 60 frames a second (the tweening
+    // facility needs no set-up: its default settings are built in).
+    void StartServices();
     // Sound manager, loadout, aim control and hit resolution of the scene.
     void TakeSceneReferences();
     // Pause, Red, TouchDisabled, _counter 0: the level waits for its start.
