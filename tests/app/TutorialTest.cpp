@@ -162,7 +162,7 @@ TEST_F(TutorialTest, WithEveryoneAcrossTheLightRunsOnAndThePanelLetsThePlayerLea
     EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0, 1}));
 }
 
-TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoKill) {
+TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoStatistic) {
     // At 2 s the light is green and nobody is marked: any hit is a wrong
     // shot (this one is a head shot, which counts no head shot either).
     const auto events = Sim({"--start-scene", "2", "--seconds", "12"},
@@ -177,7 +177,8 @@ TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoKill) {
     EXPECT_NE(std::find(dead, words.end(), "npc headshot"), words.end());
     // (Frame 0 writes the first-run values of a fresh store.)
     for (const json& e : events) {
-        const bool statistic = e["k"] == "prefs" && (e["key"] == "totalKill" || e["key"] == "headshot");
+        const bool statistic = e["k"] == "prefs" && (e["key"] == "totalKill" || e["key"] == "headshot" ||
+                                                     e["key"] == "shotsFired" || e["key"] == "shotsMiss");
         EXPECT_FALSE(statistic && e["f"] != 0) << e.dump();
     }
     EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0, 1}));
