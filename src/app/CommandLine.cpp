@@ -53,7 +53,7 @@ void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHel
 void AddAutomation(CLI::App& cmd, Options& o) {
     cmd.add_option("--seconds", o.seconds, "Stop after this much game time");
     cmd.add_option("--script", o.scriptFile, "Timed input, JSON lines");
-    cmd.add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game)");
+    cmd.add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game, 2 tutorial)");
     cmd.add_option("--trace", o.traceFile, "Write the event trace here (- for standard output)");
 }
 
