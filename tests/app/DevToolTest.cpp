@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,17 +27,24 @@ std::string Hold(const std::string& key, double t, int frames = 1) {
 
 class DevToolTest : public ::testing::Test {
 protected:
-    // The summary of a sim run from the game scene with `script`.
+    // The summary of a sim run from the game scene with `script` (its trace
+    // is left in `trace`).
     json Run(const std::string& script, bool dev, std::vector<std::string> args = {"--seconds", "6"}) {
         args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS, "--start-scene", "1",
-                                   "--summary", "-", "--script", dir.Write("keys.jsonl", script).string()});
+                                   "--summary", "-", "--script", dir.Write("keys.jsonl", script).string(),
+                                   "--trace", (dir.Path() / "trace.jsonl").string()});
         if (dev) {
             args.push_back("--dev");
         }
         const auto result = RunProgram(FREEZESHOT_EXE, args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::ifstream in(dir.Path() / "trace.jsonl");
+        trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return result.exitCode == 0 ? json::parse(result.out) : json::object();
     }
+    bool Traced(const std::string& piece) const { return trace.find(piece) != std::string::npos; }
+
+    std::string trace;
     TempDir dir;
 };
 
@@ -43,14 +52,16 @@ TEST_F(DevToolTest, TheKeysDriveTheLevelOnlyWithDev) {
     struct Case {
         const char* what;
         std::string script;
-        const char* state;  // the level's state at the end, with --dev
-        int level;          // the saved level, with --dev
+        const char* state;        // the level's state at the end, with --dev
+        int level;                // the saved level, with --dev
+        const char* traced = "";  // a piece of the trace, with --dev
     };
     const Case cases[] = {
         {"S starts at once", Hold("S", 1.0), "Play", 1},
-        {"F passes at once", Hold("F", 1.0), "GameEnd", 2},
+        {"F passes at once", Hold("F", 1.0), "GameEnd", 2, "\"op\":\"OpenWinUI\""},
+        // The boss's fall passes the level: the win panel, and the next map saved.
         {"B brings the boss, D brings it down", Hold("S", 1.0) + Hold("B", 2.0) + Hold("D", 3.0), "GameEnd",
-         1},
+         1, "\"key\":\"currentMap\""},
         {"L held three frames", Hold("L", 1.0, 3), "Pause", 4},
     };
     for (const Case& c : cases) {
@@ -58,6 +69,7 @@ TEST_F(DevToolTest, TheKeysDriveTheLevelOnlyWithDev) {
         const json with = Run(c.script, true);
         EXPECT_EQ(with.value("state", ""), c.state);
         EXPECT_EQ(with["prefs"].value("level", 0), c.level);
+        EXPECT_TRUE(Traced(c.traced)) << c.traced;
         const json without = Run(c.script, false);
         EXPECT_EQ(without.value("state", ""), "Pause");
         EXPECT_EQ(without["prefs"].value("level", 0), 1);
