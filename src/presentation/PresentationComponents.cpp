@@ -3,11 +3,13 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/ui/OperationArgument.h"
 #include "platform/ui/OperationRegistry.h"
+#include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialEndUI.h"
 #include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
+#include "presentation/UiConfetti.h"
 
 namespace game {
 
@@ -96,6 +98,8 @@ void RegisterPresentationComponents() {
     registry.Register<GraphicRaycastControl>();
     registry.Register<TutorialEndUI>();
     registry.Register<TutorialOffer>();
+    registry.Register<UiConfetti>();
+    registry.Register<AdPanel>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
@@ -105,6 +109,7 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
     operations.Register<TutorialOffer>("PlayTutorial", &TutorialOffer::PlayTutorial);
     operations.Register<TutorialOffer>("CloseOffer", &TutorialOffer::CloseOffer);
+    operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
 }
 
 }  // namespace game

@@ -80,21 +80,22 @@ TEST_F(TutorialTest, TheStartScreenOpensItAndAFirstLaunchOffersIt) {
     // A store with no save: the offer is up beside the start control.
     for (const char* widget : {"HowToPlayBtn", "OfferPlayBtn"}) {
         SCOPED_TRACE(widget);
-        const auto events = Sim({"--seconds", "2"},
-                                "{\"t\":1.0,\"op\":\"tap\",\"widget\":\"" + std::string(widget) + "\"}\n");
+        // The loading scene hands over to the game after 3.5 s.
+        const auto events = Sim({"--seconds", "6"},
+                                "{\"t\":5.0,\"op\":\"tap\",\"widget\":\"" + std::string(widget) + "\"}\n");
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{0, 1, 2}));
     }
     // Once a save exists the offer stays hidden, and the start screen's
     // control still leads to the tutorial.
     const std::string prefs = (dir.Path() / "prefs.sqlite").string();
-    Sim({"--seconds", "1", "--prefs", prefs});
+    Sim({"--seconds", "4", "--prefs", prefs});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    Sim({"--seconds", "2", "--prefs", prefs}, "{\"t\":1.0,\"op\":\"tap\",\"widget\":\"OfferPlayBtn\"}\n");
+    Sim({"--seconds", "6", "--prefs", prefs}, "{\"t\":5.0,\"op\":\"tap\",\"widget\":\"OfferPlayBtn\"}\n");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("OfferPlayBtn"), std::string::npos) << result.err;
     const auto events =
-        Sim({"--seconds", "2", "--prefs", prefs}, "{\"t\":1.0,\"op\":\"tap\",\"widget\":\"HowToPlayBtn\"}\n");
+        Sim({"--seconds", "6", "--prefs", prefs}, "{\"t\":5.0,\"op\":\"tap\",\"widget\":\"HowToPlayBtn\"}\n");
     EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{0, 1, 2}));
 }
 
@@ -143,8 +144,9 @@ TEST_F(TutorialTest, TheThirdEscapeEndsItAndStopsEveryRunner) {
     // Nobody escapes or runs on after the end; the light stands.
     EXPECT_EQ(std::count(end, words.end(), "npc escaped"), 0);
     EXPECT_EQ(std::count(end, words.end(), "light Green"), 0);
-    // The end panel's control leads to the loading scene.
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0, 1}));
+    // The end panel's control leads to the loading scene (which goes on to
+    // the game).
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
 }
 
 TEST_F(TutorialTest, WithEveryoneAcrossTheLightRunsOnAndThePanelLetsThePlayerLeave) {
@@ -159,7 +161,7 @@ TEST_F(TutorialTest, WithEveryoneAcrossTheLightRunsOnAndThePanelLetsThePlayerLea
     const double lastLight = TimeOfLast(events, "light", "light", "Green");
     EXPECT_GT(lastFinish, 0.0);
     EXPECT_GT(lastLight, lastFinish + 20.0);
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
 }
 
 TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoStatistic) {
@@ -181,7 +183,7 @@ TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoStatistic) {
                                                      e["key"] == "shotsFired" || e["key"] == "shotsMiss");
         EXPECT_FALSE(statistic && e["f"] != 0) << e.dump();
     }
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
 }
 
 }  // namespace
