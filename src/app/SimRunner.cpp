@@ -37,6 +37,7 @@ std::unique_ptr<platform::PrefsStore> StartFromRecording(const Recording& record
     options.date = platform::Clock::ParseMoment(recording.date);
     options.startScene = recording.startScene;
     options.sets = recording.sets;
+    options.dev = recording.dev;
     auto prefs = std::make_unique<platform::MemoryPrefsStore>();
     for (const platform::PrefEntry& entry : recording.prefs) {
         prefs->Set(entry);

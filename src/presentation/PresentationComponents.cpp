@@ -6,6 +6,8 @@
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TutorialEndUI.h"
+#include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiConfetti.h"
 
@@ -94,6 +96,8 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<TutorialEndUI>();
+    registry.Register<TutorialOffer>();
     registry.Register<UiConfetti>();
     registry.Register<AdPanel>();
 
@@ -103,6 +107,8 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<TutorialOffer>("PlayTutorial", &TutorialOffer::PlayTutorial);
+    operations.Register<TutorialOffer>("CloseOffer", &TutorialOffer::CloseOffer);
     operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
@@ -84,12 +84,12 @@ void MouseLook::OnEnable() {
 }
 
 void MouseLook::Start() {
-    _generalManager = GeneralManager::Instance;
+    _generalManager = LevelState::Current();
     _uiManager = GetScene().FindObjectOfType<UIManager>();
 }
 
 bool MouseLook::InPlay() const {
-    const GeneralManager* manager = _generalManager.Get();
+    const LevelState* manager = _generalManager.Get();
     return manager != nullptr && manager->CurrentState() == GameState::Play;
 }
 

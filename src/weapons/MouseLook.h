@@ -14,7 +14,7 @@ class GameObject;
 
 namespace game {
 
-class GeneralManager;
+class LevelState;
 class UIManager;
 
 // Aim control: turns the shooter's view. Horizontal drags turn this object
@@ -124,7 +124,7 @@ private:
     platform::Routine StopLookingRoutine();
     bool AimRayHits(platform::GameObject& target) const;
 
-    platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<LevelState> _generalManager;
     platform::Ref<UIManager> _uiManager;
     platform::Ref<platform::GameObject> _thisTransform;
     platform::Vec3 _bossPosition{0.0f};

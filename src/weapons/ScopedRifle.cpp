@@ -1,6 +1,6 @@
 #include "weapons/ScopedRifle.h"
 
-#include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -51,7 +51,7 @@ void ScopedRifle::Start() {
     if (platform::Camera* camera = _mainCamera.Get()) {
         _normalCameraFOV = camera->FieldOfView();
     }
-    _generalManager = GeneralManager::Instance;
+    _generalManager = LevelState::Current();
     _soundManager = SoundManager::Instance;
     // A loadout that activated this gun before its first frame (its object
     // was hidden in the scene, so Start waited) keeps it in hand.

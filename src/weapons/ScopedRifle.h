@@ -16,7 +16,7 @@ class GameObject;
 namespace game {
 
 class Fire;
-class GeneralManager;
+class LevelState;
 class MouseLook;
 class SoundManager;
 
@@ -80,7 +80,7 @@ public:
     float hitDamage = 25.0f;
 
 protected:
-    platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<LevelState> _generalManager;
     platform::Ref<SoundManager> _soundManager;
     platform::Ref<platform::Animator> _animatorSniper;
     platform::Ref<Fire> _fire;
