@@ -72,11 +72,21 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
             if (options.levels && levels.Ended() >= *options.levels) {
                 break;
             }
+            if (engine->QuitRequested()) {
+                break;
+            }
+            // Game time stands still while paused: with no script input left
+            // that could resume it, --seconds would never come.
+            if (engine->Paused() && engine->PauseRequested() &&
+                (player == nullptr || player->WaitsForGameTime(*engine))) {
+                engine->GetLog().Warning("The game is paused and the script has no input left to resume it");
+                engine->GetTrace().Flush();
+                break;
+            }
             engine->Frame(options.dt);
             StopOnDataFailure(*engine);
             checkOutputs();
         }
-        (void)player;
 
         if (!options.summaryFile.empty()) {
             auto summaryFile = OpenOutput(options.summaryFile, "--summary");

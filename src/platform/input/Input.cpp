@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/core/Engine.h"
+
 namespace platform {
 
 void Input::PointerDown(Vec2 position, PointerKind kind) {
@@ -28,7 +30,12 @@ void Input::KeyUp(const std::string& key) {
     _queue.push_back({Fed::KeyRelease, {}, key});
 }
 
-void Input::BeginFrame(Engine&) {
+void Input::FocusChanged(bool focused) {
+    _queue.push_back({focused ? Fed::FocusGained : Fed::FocusLost, {}, {}});
+}
+
+void Input::BeginFrame(Engine& engine) {
+    _focusLost = false;
     _pointerDownThisFrame = false;
     _pointerUpThisFrame = false;
     _keysDown.clear();
@@ -70,9 +77,30 @@ void Input::BeginFrame(Engine&) {
                     _keysUp.insert(fed.key);
                 }
                 break;
+            case Fed::FocusGained:
+                _focused = true;
+                break;
+            case Fed::FocusLost:
+                _focusLost = _focusLost || _focused;
+                _focused = false;
+                break;
         }
     }
     _queue.clear();
+    const bool paused = engine.GetTime().Paused();
+    if (_wasPaused && !paused) {
+        // Back from a pause: what changed behind the panel is this frame's edge.
+        if (_heldBeforePause && !_pointerHeld && !began) {
+            ended = true;
+        } else if (!_heldBeforePause && _pointerHeld && !began) {
+            began = true;
+            _lastFramePosition = _pointerPosition;
+        }
+    }
+    if (!paused) {
+        _heldBeforePause = _pointerHeld;
+    }
+    _wasPaused = paused;
     _pointerDownThisFrame = began;
     _pointerUpThisFrame = ended;
 

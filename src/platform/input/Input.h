@@ -27,7 +27,8 @@ struct Touch {
 // The frame's input snapshot, taken at step 2 of every frame from what the
 // backend (SDL events, or the script in sim) fed in since the last frame.
 // The primary pointer is both the first touch and the left mouse button, so
-// game code that reads either sees the same finger.
+// game code that reads either sees the same finger. Keys and the window's
+// focus come in the same way, so everything the game consumes passes here.
 class Input : public EngineSystem {
 public:
     int Order() const override { return 0; }
@@ -45,6 +46,10 @@ public:
     bool GetKey(const std::string& key) const { return _keysHeld.count(key) != 0; }
     bool GetKeyDown(const std::string& key) const { return _keysDown.count(key) != 0; }
     bool GetKeyUp(const std::string& key) const { return _keysUp.count(key) != 0; }
+    // Whether the window has the keyboard focus (a headless run has it until
+    // a script says otherwise), and whether it lost it since the last frame.
+    bool HasFocus() const { return _focused; }
+    bool FocusLostThisFrame() const { return _focusLost; }
 
     // --- Feeding (backends and scripts), between frames ---
     // The kind holds until the pointer is up again.
@@ -53,13 +58,14 @@ public:
     void PointerUp();
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
+    void FocusChanged(bool focused);
     bool PointerIsDown() const { return _fedDown; }
     Vec2 FedPointerPosition() const { return _fedPosition; }
     PointerKind FedPointerKind() const { return _fedKind; }
 
 private:
     struct Fed {
-        enum Kind { Down, Move, Up, KeyPress, KeyRelease } kind;
+        enum Kind { Down, Move, Up, KeyPress, KeyRelease, FocusGained, FocusLost } kind;
         Vec2 position;
         std::string key;
         PointerKind pointer = PointerKind::Finger;
@@ -79,6 +85,14 @@ private:
     std::set<std::string> _keysHeld;
     std::set<std::string> _keysDown;
     std::set<std::string> _keysUp;
+    bool _focused = true;
+    bool _focusLost = false;
+    // Whether the pointer was held in the last frame game code saw, kept
+    // while the game is paused: a press or a release made behind the pause
+    // panel reaches the game as an edge on the first frame it runs again,
+    // so a gun held when the game paused never misses its release.
+    bool _heldBeforePause = false;
+    bool _wasPaused = false;
 };
 
 }  // namespace platform
