@@ -16,8 +16,10 @@ void PauseMenu::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void PauseMenu::Start() {
+    // A scene loaded while the game is paused (an advertisement's handler
+    // may load one, in real time) shows the panel that can resume it.
     if (platform::GameObject* panel = pausePanel.Get()) {
-        panel->SetActive(false);
+        panel->SetActive(IsPaused());
     }
 }
 

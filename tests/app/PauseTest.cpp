@@ -11,18 +11,12 @@
 #include "support/TempDir.h"
 
 using testing_support::RunProgram;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 
 namespace {
 
 const std::filesystem::path kGolden = std::filesystem::path(FREEZESHOT_TEST_ASSETS) / ".." / "tests" / "golden";
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
     std::vector<nlohmann::json> events;

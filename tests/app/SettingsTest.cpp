@@ -16,18 +16,12 @@
 
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SettingsTest : public ::testing::Test {
 protected:
