@@ -76,8 +76,8 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
                 break;
             }
             // Game time stands still while paused: with no script input left
-            // that could resume it, --seconds would never come.
-            if (engine->Paused() && engine->PauseRequested() &&
+            // that could resume it, --seconds (or the next level) would never come.
+            if (!options.frames && engine->Paused() && engine->PauseRequested() &&
                 (player == nullptr || player->WaitsForGameTime(*engine))) {
                 engine->GetLog().Warning("The game is paused and the script has no input left to resume it");
                 engine->GetTrace().Flush();
