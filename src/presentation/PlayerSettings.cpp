@@ -61,7 +61,8 @@ std::string Take(const Setting& setting, const platform::PrefEntry& stored, Play
             return "is not a float";
         }
         if (!std::isfinite(*number) || *number < setting.low || *number > setting.high) {
-            return "is outside " + NumberText::Shortest(setting.low) + " to " + NumberText::Shortest(setting.high);
+            return "is outside " + NumberText::Shortest(setting.low) + " to " +
+                   NumberText::Shortest(setting.high);
         }
         settings.*setting.number = *number;
         return {};
@@ -94,9 +95,9 @@ PlayerSettings PlayerSettings::Load(platform::PrefsStore& prefs, platform::Log& 
     // The stored entries with their types (a typed get would hide a wrong type).
     const std::vector<platform::PrefEntry> all = prefs.List();
     for (const Setting& setting : Table()) {
-        const auto stored = std::find_if(all.begin(), all.end(), [&setting](const platform::PrefEntry& entry) {
-            return entry.key == setting.key;
-        });
+        const auto stored =
+            std::find_if(all.begin(), all.end(),
+                         [&setting](const platform::PrefEntry& entry) { return entry.key == setting.key; });
         if (stored == all.end()) {
             continue;
         }

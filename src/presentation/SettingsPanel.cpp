@@ -73,14 +73,16 @@ void SettingsPanel::ToggleEffects() {
 }
 
 void SettingsPanel::SensitivityDown() {
-    _settings.aimSensitivity = Stepped(_settings.aimSensitivity, kSensitivityStep, -1,
-                                       PlayerSettings::kMinAimSensitivity, PlayerSettings::kMaxAimSensitivity);
+    _settings.aimSensitivity =
+        Stepped(_settings.aimSensitivity, kSensitivityStep, -1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
     Changed("settings.aimSensitivity");
 }
 
 void SettingsPanel::SensitivityUp() {
-    _settings.aimSensitivity = Stepped(_settings.aimSensitivity, kSensitivityStep, 1,
-                                       PlayerSettings::kMinAimSensitivity, PlayerSettings::kMaxAimSensitivity);
+    _settings.aimSensitivity =
+        Stepped(_settings.aimSensitivity, kSensitivityStep, 1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
     Changed("settings.aimSensitivity");
 }
 

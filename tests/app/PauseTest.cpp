@@ -10,13 +10,14 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
-using testing_support::RunProgram;
 using testing_support::ReadFile;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 
 namespace {
 
-const std::filesystem::path kGolden = std::filesystem::path(FREEZESHOT_TEST_ASSETS) / ".." / "tests" / "golden";
+const std::filesystem::path kGolden =
+    std::filesystem::path(FREEZESHOT_TEST_ASSETS) / ".." / "tests" / "golden";
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
     std::vector<nlohmann::json> events;
@@ -66,12 +67,13 @@ TEST_F(PauseTest, ALevelPausedForTenSecondsEndsAsTheSameLevelUnpaused) {
     const std::vector<Run> runs = {
         // A calm crowd finishes, then the boss is shot down after the pause.
         {"boss_pass",
-         {"--start-scene", "1", "--seconds", "72", "--seed", "7", "--set", "NpcController.stopFailChance=0", "--set",
-          "NpcController.lateStopFailChance=0", "--set", "GeneralManager.allFailChance=-1"},
+         {"--start-scene", "1", "--seconds", "72", "--seed", "7", "--set", "NpcController.stopFailChance=0",
+          "--set", "NpcController.lateStopFailChance=0", "--set", "GeneralManager.allFailChance=-1"},
          30},
         // The whole crowd runs on red and escapes around the pause.
         {"all_fail_red",
-         {"--start-scene", "1", "--seconds", "60", "--seed", "7", "--set", "GeneralManager.allFailChance=100"},
+         {"--start-scene", "1", "--seconds", "60", "--seed", "7", "--set",
+          "GeneralManager.allFailChance=100"},
          20},
     };
     for (const Run& run : runs) {

@@ -15,8 +15,8 @@
 #include "support/TempDir.h"
 
 using testing_support::ProgramResult;
-using testing_support::RunProgram;
 using testing_support::ReadFile;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 
 namespace {
@@ -27,10 +27,11 @@ class SettingsTest : public ::testing::Test {
 protected:
     // A headless run of the game scene with `script`; prefs in `prefs` (a
     // file) or in memory.
-    ProgramResult Sim(const std::string& script, std::vector<std::string> args, const std::string& prefs = ":memory:") {
+    ProgramResult Sim(const std::string& script, std::vector<std::string> args,
+                      const std::string& prefs = ":memory:") {
         const auto scriptFile = dir.Write("script" + std::to_string(runs++) + ".jsonl", script);
-        args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS, "--start-scene", "1", "--prefs", prefs,
-                                   "--script", scriptFile.string()});
+        args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS, "--start-scene", "1", "--prefs",
+                                   prefs, "--script", scriptFile.string()});
         return RunProgram(FREEZESHOT_EXE, args);
     }
     ProgramResult Prefs(std::vector<std::string> args) {
@@ -76,9 +77,8 @@ TEST_F(SettingsTest, ChangesOnThePanelAreSavedAndShownAgainAfterARestart) {
     EXPECT_EQ(Prefs({"set", "settings.volume", "string", "loud"}).exitCode, 2);
 
     const auto trace = dir.Path() / "second.jsonl";
-    const auto second =
-        Sim("{\"t\":0.5,\"op\":\"tap\",\"widget\":\"SettingsBtn\"}\n", {"--seconds", "1", "--trace", trace.string()},
-            save.string());
+    const auto second = Sim("{\"t\":0.5,\"op\":\"tap\",\"widget\":\"SettingsBtn\"}\n",
+                            {"--seconds", "1", "--trace", trace.string()}, save.string());
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(TextsOf(trace, "SettingsVolumeValue"), std::vector<std::string>{"80%"});
     EXPECT_EQ(TextsOf(trace, "SettingsSensitivityValue"), std::vector<std::string>{"1.25x"});
@@ -95,8 +95,9 @@ TEST_F(SettingsTest, ABadStoredSettingFallsBackToItsDefaultWithAWarning) {
                            "replaced by its default, the float 1"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("Setting settings.haptics: the stored value, the int 5, is neither 0 (off) nor 1 (on)"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("Setting settings.haptics: the stored value, the int 5, is neither 0 (off) nor 1 (on)"),
+        std::string::npos)
         << run.err;
     const auto listed = Prefs({"list"});
     EXPECT_NE(listed.out.find("settings.volume\tfloat\t1\n"), std::string::npos) << listed.out;
@@ -130,7 +131,8 @@ TEST_F(SettingsTest, AimSensitivityAndInvertChangeTheTurnOfADrag) {
     };
     const auto still = [&] {
         const auto summaryFile = dir.Path() / "still.json";
-        Sim("{\"t\":1,\"op\":\"tap\",\"widget\":\"StartBtn\"}\n", {"--seconds", "9", "--summary", summaryFile.string()});
+        Sim("{\"t\":1,\"op\":\"tap\",\"widget\":\"StartBtn\"}\n",
+            {"--seconds", "9", "--summary", summaryFile.string()});
         const auto summary = nlohmann::json::parse(ReadFile(summaryFile));
         return std::make_pair(summary["view"]["yaw"].get<double>(), summary["view"]["pitch"].get<double>());
     }();
