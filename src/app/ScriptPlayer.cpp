@@ -281,7 +281,7 @@ void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
             }
             break;
         case ScriptEvent::Op::Focus:
-            input.FocusChanged(event.focused);
+            input.WindowFocus(event.focused);
             break;
         case ScriptEvent::Op::Tap: {
             std::optional<Vec2> centre =

@@ -3,11 +3,13 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/ui/OperationArgument.h"
 #include "platform/ui/OperationRegistry.h"
+#include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
+#include "presentation/UiConfetti.h"
 
 namespace game {
 
@@ -94,6 +96,8 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<UiConfetti>();
+    registry.Register<AdPanel>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
@@ -101,6 +105,7 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
 
     registry.Register<PauseMenu>();
     registry.Register<SettingsPanel>();

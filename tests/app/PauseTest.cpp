@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -67,7 +69,7 @@ TEST_F(PauseTest, ALevelPausedForTenSecondsEndsAsTheSameLevelUnpaused) {
     const std::vector<Run> runs = {
         // A calm crowd finishes, then the boss is shot down after the pause.
         {"boss_pass",
-         {"--start-scene", "1", "--seconds", "72", "--seed", "7", "--set", "NpcController.stopFailChance=0",
+         {"--start-scene", "1", "--seconds", "74", "--seed", "7", "--set", "NpcController.stopFailChance=0",
           "--set", "NpcController.lateStopFailChance=0", "--set", "GeneralManager.allFailChance=-1"},
          30},
         // The whole crowd runs on red and escapes around the pause.
@@ -112,8 +114,14 @@ TEST_F(PauseTest, ALevelPausedForTenSecondsEndsAsTheSameLevelUnpaused) {
         }
         ASSERT_EQ(pauseFrames.size(), 2u);
         EXPECT_GE(pauseFrames[1] - pauseFrames[0], 600);
-        // The level had events after the pause, and they all came out the same.
+        // The level went on well past the pause to its end, and every event
+        // came out the same, at the same game time.
         EXPECT_GT(plain.back()["t"].get<double>(), run.pauseAt + 10.0);
+        EXPECT_NE(std::find_if(plain.begin(), plain.end(),
+                               [](const nlohmann::json& event) {
+                                   return event["k"] == "state" && event["state"] == "GameEnd";
+                               }),
+                  plain.end());
         EXPECT_EQ(LevelEvents(paused), LevelEvents(plain));
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 

@@ -116,23 +116,40 @@ TEST_F(SdlInputBackendTest, KeysGoInUnderSdlNamesAndRepeatsAreNotNewPresses) {
     EXPECT_TRUE(input.GetKeyDown("F11"));
 }
 
-TEST_F(SdlInputBackendTest, TheWindowLosingTheFocusIsSeenForOneFrame) {
-    EXPECT_TRUE(input.HasFocus());
+}  // namespace
+
+namespace {
+
+SDL_Event WindowEvent(SDL_WindowEventID id) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    Feed(event);
+    event.window.event = static_cast<Uint8>(id);
+    return event;
+}
+
+// The window's focus is input like the rest: a pause can follow it, and a
+// recording of the session keeps it, in order with the pointer and keys.
+TEST_F(SdlInputBackendTest, TheWindowLosingFocusIsSeenAtTheNextSnapshotAndHeardWithTheOtherInput) {
+    std::vector<platform::InputEvent> heard;
+    input.SetConsumedListener([&heard](const std::vector<platform::InputEvent>& events) {
+        heard.insert(heard.end(), events.begin(), events.end());
+    });
+    EXPECT_TRUE(input.HasFocus());
+    Feed(Key(SDL_KEYDOWN, SDLK_s));
+    EXPECT_TRUE(backend.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), input, window, drawable));
+    EXPECT_FALSE(backend.Handle(WindowEvent(SDL_WINDOWEVENT_MOVED), input, window, drawable));
+    EXPECT_TRUE(input.HasFocus()) << "seen only at the snapshot";
     Frame();
     EXPECT_FALSE(input.HasFocus());
     EXPECT_TRUE(input.FocusLostThisFrame());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].kind, platform::InputEvent::Kind::KeyDown);
+    EXPECT_EQ(heard[0].key, "S");
+    EXPECT_EQ(heard[1].kind, platform::InputEvent::Kind::FocusLost);
     Frame();
     EXPECT_FALSE(input.FocusLostThisFrame());
-    // Losing it again without having it back is no new loss.
-    Feed(event);
-    Frame();
-    EXPECT_FALSE(input.FocusLostThisFrame());
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    Feed(event);
+    EXPECT_EQ(heard.size(), 2u) << "a frame without input is not heard";
+    Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Frame();
     EXPECT_TRUE(input.HasFocus());
 }

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace testing_support {
@@ -35,13 +34,5 @@ public:
 private:
     std::filesystem::path _path;
 };
-
-// The whole of a file, byte for byte (empty when it cannot be read).
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 }  // namespace testing_support

@@ -72,13 +72,6 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
             }
             return true;
         }
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                input.FocusChanged(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-                return true;
-            }
-            return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (event.key.repeat != 0) {
@@ -95,6 +88,13 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
             }
             return true;
         }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                input.WindowFocus(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                return true;
+            }
+            return false;
         default:
             return false;
     }

@@ -11,11 +11,11 @@ class Input;
 // Feeds a window's SDL events to the engine's Input: the left mouse button and
 // the first finger on a touch screen are both the primary pointer, keys go in
 // under SDL's names. Positions are window pixels turned into the game's
-// pixels from the bottom-left corner of the drawable area; the window
-// losing or gaining the keyboard focus goes in as a focus change.
+// pixels from the bottom-left corner of the drawable area.
 class SdlInputBackend {
 public:
-    // True when the event was input (pointer or key) and was fed.
+    // True when the event was input (pointer, key or the window's focus) and
+    // was fed.
     bool Handle(const SDL_Event& event, Input& input, Vec2 windowSize, Vec2 drawableSize);
 
 private:
