@@ -28,6 +28,7 @@
 #include "platform/tween/TweenComponents.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiPointerSystem.h"
+#include "presentation/PlayerSettings.h"
 
 namespace app {
 
@@ -248,6 +249,9 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     } catch (const platform::DataError& e) {
         throw UsageError(e.what());
     }
+    // The player's sound, haptics and window settings, before anything plays
+    // (a bad stored one is put right here, once, with a warning).
+    game::PlayerSettings::Load(engine->GetPrefs(), engine->GetLog()).Apply(*engine);
     return engine;
 }
 

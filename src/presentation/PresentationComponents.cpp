@@ -5,6 +5,8 @@
 #include "platform/ui/OperationRegistry.h"
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
+#include "presentation/PauseMenu.h"
+#include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialEndUI.h"
 #include "presentation/TutorialOffer.h"
@@ -110,6 +112,30 @@ void RegisterPresentationComponents() {
     operations.Register<TutorialOffer>("PlayTutorial", &TutorialOffer::PlayTutorial);
     operations.Register<TutorialOffer>("CloseOffer", &TutorialOffer::CloseOffer);
     operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
+
+    registry.Register<PauseMenu>();
+    registry.Register<SettingsPanel>();
+    operations.Register<PauseMenu>("Pause", &PauseMenu::Pause);
+    operations.Register<PauseMenu>("Resume", &PauseMenu::Resume);
+    operations.Register<PauseMenu>("OpenSettings", &PauseMenu::OpenSettings);
+    operations.Register<PauseMenu>("QuitToStartScreen", &PauseMenu::QuitToStartScreen);
+    operations.Register<PauseMenu>("Quit", &PauseMenu::Quit);
+    using Step = void (SettingsPanel::*)();
+    for (const auto& [name, step] : std::initializer_list<std::pair<const char*, Step>>{
+             {"Open", &SettingsPanel::Open},
+             {"Close", &SettingsPanel::Close},
+             {"VolumeDown", &SettingsPanel::VolumeDown},
+             {"VolumeUp", &SettingsPanel::VolumeUp},
+             {"ToggleEffects", &SettingsPanel::ToggleEffects},
+             {"SensitivityDown", &SettingsPanel::SensitivityDown},
+             {"SensitivityUp", &SettingsPanel::SensitivityUp},
+             {"ToggleInvertY", &SettingsPanel::ToggleInvertY},
+             {"ToggleFullscreen", &SettingsPanel::ToggleFullscreen},
+             {"ToggleVsync", &SettingsPanel::ToggleVsync},
+             {"ToggleHaptics", &SettingsPanel::ToggleHaptics},
+         }) {
+        operations.Register<SettingsPanel>(name, step);
+    }
 }
 
 }  // namespace game
