@@ -43,7 +43,9 @@ void Collider::Rescale() {
     const Vec3 scale = GetTransform().LossyScale();
     if (scale != _builtScale) {
         _builtScale = scale;
-        ShapeChanged();
+        if (PhysicsWorld* world = PhysicsWorld::Of(GetEngine())) {
+            world->ColliderRescaled(*this);
+        }
     }
 }
 

@@ -25,6 +25,7 @@ void Trail::DescribeFields(FieldVisitor& fields) {
     fields.Field("startColor", startColor);
     fields.Field("endColor", endColor);
     fields.Field("rise", rise);
+    fields.Field("skipDistance", skipDistance);
     fields.Field("additive", additive);
 }
 
@@ -40,6 +41,7 @@ void Trail::LateUpdate() {
     const Vec3 at = GetTransform().Position();
     if (!_dropped) {
         _lastDrop = at;
+        _origin = at;
         _dropped = true;
         return;
     }
@@ -56,7 +58,9 @@ void Trail::LateUpdate() {
     while (distance >= step && laid < std::max(maxPuffs, 1)) {
         _lastDrop += direction * step;
         distance -= step;
-        _puffs.push_back(Puff{_lastDrop, now, _nextIndex++});
+        if (glm::distance(_lastDrop, _origin) >= skipDistance) {
+            _puffs.push_back(Puff{_lastDrop, now, _nextIndex++});
+        }
         ++laid;
     }
     if (distance >= step) {

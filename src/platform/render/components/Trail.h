@@ -11,8 +11,9 @@ namespace platform {
 // `spacing` units travelled a puff stays where it was left, grows from
 // startSize to endSize and fades from startColor to endColor over
 // `lifetime` seconds of game time. At most `maxPuffs` live at once (the
-// oldest go first). Puffs are kept only while the object is active; they
-// hold no random state, so a trail looks the same headless or not.
+// oldest go first). The first skipDistance units from where the object was
+// when it appeared stay clear (a rocket's smoke starts past the launcher). Puffs are kept only while the
+// object is active; they hold no random state, so a trail looks the same headless or not.
 class Trail final : public ParticleSource {
 public:
     FREEZESHOT_COMPONENT(Trail)
@@ -35,6 +36,7 @@ public:
     Vec4 endColor{0.6f, 0.6f, 0.6f, 0.0f};
     // Upward drift of a puff, units per second.
     float rise = 0.4f;
+    float skipDistance = 0.0f;
     bool additive = false;
 
 private:
@@ -45,6 +47,7 @@ private:
     };
     std::vector<Puff> _puffs;
     Vec3 _lastDrop{0.0f};
+    Vec3 _origin{0.0f};
     bool _dropped = false;
     int _nextIndex = 0;
 };
