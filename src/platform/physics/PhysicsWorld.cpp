@@ -260,7 +260,7 @@ void PhysicsWorld::ColliderRescaled(Collider& collider) {
     static_cast<btSphereShape*>(record->btShape.get())->setUnscaledRadius(shape.radius);
     record->standalone->setWorldTransform(ToBt(record->lastPose, record->center));
     _world->updateSingleAabb(record->standalone.get());
-    record->movedStamp = _stamp;
+    Rouse(*record);  // a sleeping ball would not meet what it grew into
 }
 
 void PhysicsWorld::Queue(ColliderRecord& record, bool reshape) {
