@@ -17,6 +17,7 @@ void Beam::DescribeFields(FieldVisitor& fields) {
     fields.Field("density", density);
     fields.Field("maxPoints", maxPoints);
     fields.Field("fadeSeconds", fadeSeconds);
+    fields.Field("additive", additive);
 }
 
 void Beam::OnEnable() {

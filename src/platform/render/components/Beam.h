@@ -18,7 +18,7 @@ public:
     void DescribeFields(FieldVisitor& fields) override;
     void OnEnable() override;
 
-    bool Additive() const override { return true; }
+    bool Additive() const override { return additive; }
 
     // Begins the fade-out.
     void DisablePrepare();
@@ -36,6 +36,9 @@ public:
     float density = 3.0f;
     int maxPoints = 400;
     float fadeSeconds = 0.6f;
+    // Additive beams glow (and wash out to white over a bright ground);
+    // blended ones keep their colour.
+    bool additive = true;
 
 protected:
     // The number of points to lay along the beam now.
