@@ -2,6 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(glm CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
@@ -23,4 +24,5 @@ target_include_directories(recastnavigation SYSTEM INTERFACE ${RECAST_INCLUDE_DI
 
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG QUIET)
+pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
 pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)

@@ -50,7 +50,8 @@ private:
         renderer = std::make_unique<platform::SceneRenderer>();
         render_test::RegisterPlatformLooks();
         engine = std::make_unique<platform::Engine>(5);
-        resources = std::make_unique<platform::Resources>(platform::Resources::FindAssetsDir("", nullptr));
+        resources =
+            std::make_unique<platform::Resources>(platform::Resources::FindAssetsDir("", nullptr).value());
         render_test::CourseScene::Build(*engine, *resources, 200);
     }
 };

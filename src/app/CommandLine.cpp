@@ -91,6 +91,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     play->add_flag("!--no-vsync", o.vsync, "Do not wait for the display (for measuring)");
     play->add_option("--screenshot", o.screenshots, "T:FILE, a PNG of the window at game time T")->take_all();
     AddAutomation(*play, o);
+    play->add_option("--record", o.recordFile,
+                     "Record the session (every input, step and starting point) for sim --replay");
     const char* savedProgress =
         "Saved-progress file (default: the user's data folder; :memory: keeps nothing)";
     Checked checked;
@@ -103,6 +105,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     sim->add_option("--dt", o.dt, "Fixed step in seconds (default 1/60)");
     sim->add_option("--screen", screen, "Screen size WxH (default 1280x720)");
     sim->add_option("--summary", o.summaryFile, "Write the end-of-run summary here (- for standard output)");
+    sim->add_option("--replay", o.replayFile, "Run a session recorded with play --record, to the same trace");
     std::string date;
     sim->add_option("--date", date,
                     "YYYY-MM-DD[THH:MM], the local date and time the game reads (default: 2025-01-01T12:00)");
@@ -114,6 +117,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
               "Saved-progress file (default: none, progress is kept in memory; name a file to use a real "
               "save)");
     AddCommon(cli, o, checked, savedProgress);
+    bool version = false;
+    cli.add_flag("--version", version, "Print the version and the commit the program was built from");
 
     try {
         cli.parse(argc, argv);
@@ -133,6 +138,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    if (version) {
+        o.mode = Mode::Version;
+        return result;
+    }
     if (Given(checked.prefs) && o.prefsPath.empty()) {
         result.exitCode = 2;
         result.message = kEmptyPrefs;
@@ -173,7 +182,27 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             return result;
         }
     }
-    if (o.mode == Mode::Sim && !o.seconds && !o.frames && !o.levels) {
+    if (!o.replayFile.empty()) {
+        // The recording says all of these; another value would not replay it.
+        for (const char* name : {"--seconds", "--frames", "--levels", "--dt", "--script", "--screen",
+                                 "--start-scene", "--date", "--seed", "--set", "--prefs"}) {
+            if (sim->get_option(name)->count() > 0 ||
+                (cli.get_option_no_throw(name) != nullptr && cli.get_option_no_throw(name)->count() > 0)) {
+                result.exitCode = 2;
+                result.message = std::string(
+                                     "--replay takes the steps, input, seed, date, scene, screen, --set "
+                                     "values and saved progress from the recording; ") +
+                                 name + " cannot be given with it";
+                return result;
+            }
+        }
+    }
+    if (o.recordFile == "-") {
+        result.exitCode = 2;
+        result.message = "--record needs a file (standard output may carry the trace)";
+        return result;
+    }
+    if (o.mode == Mode::Sim && !o.seconds && !o.frames && !o.levels && o.replayFile.empty()) {
         result.exitCode = 2;
         result.message = "sim needs --seconds, --frames or --levels to know when to stop";
         return result;

@@ -8,7 +8,7 @@
 
 namespace app {
 
-enum class Mode { Play, Sim, Prefs, Help };
+enum class Mode { Play, Sim, Prefs, Help, Version };
 
 struct Size {
     int width = 0;
@@ -37,6 +37,8 @@ struct Options {
     std::string summaryFile;
     bool story = false;           // sim: tell the run in plain lines on standard output
     std::optional<std::tm> date;  // sim: the clock's moment (default: a fixed one)
+    std::string recordFile;       // play: the session's input, for sim --replay
+    std::string replayFile;       // sim: a recorded session, run again
     // common
     // Empty: the user's data folder in play, a store in memory in sim;
     // ":memory:" keeps nothing.

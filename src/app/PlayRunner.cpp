@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/BuildVersion.h"
 #include "app/Runtime.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
+#include "app/SessionRecorder.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/audio/SoundBank.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
@@ -94,7 +97,7 @@ constexpr const char* kNoWindowAdvice =
 
 }  // namespace
 
-int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
+int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
     if (!HasDisplay()) {
         err << "freezeshot: no display to open a window on" << kNoWindowAdvice << '\n';
         return 2;
@@ -107,6 +110,11 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
     // every frame and stay on the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     return ExitStatusOf(err, [&]() -> int {
+        Options options = given;
+        // A recorded session writes its seed down, so it draws one here.
+        if (!options.recordFile.empty() && !options.seed) {
+            options.seed = platform::Clock::SystemSeed();
+        }
         std::vector<ScreenshotRequest> shots = ParseScreenshots(options.screenshots);
         platform::WindowSettings settings;
         if (options.windowSize) {
@@ -174,6 +182,13 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             });
         }
 
+        std::unique_ptr<SessionRecorder> recorder;
+        if (!options.recordFile.empty()) {
+            recorder = std::make_unique<SessionRecorder>(
+                *engine, options,
+                std::string("freezeshot ") + BuildVersion() + " (commit " + BuildCommit() + ")");
+        }
+
         StartScene(*engine, options.startScene);
         engine->GetTrace().Flush();
         StopOnDataFailure(*engine);
@@ -193,6 +208,9 @@ int RunPlay(const Options& options, const char* argv0, std::ostream& err) {
             // step that throws the rag-dolls through the ground.
             dt = std::clamp(dt, 1e-4, 0.1);
             engine->Frame(dt);
+            if (recorder) {
+                recorder->EndFrame(dt);
+            }
             StopOnDataFailure(*engine);
             if (trace != nullptr) {
                 CheckWritten(*trace, options.traceFile, "--trace");

@@ -120,6 +120,17 @@ void CheckOverrides(const platform::ComponentOverrides& overrides) {
 
 }  // namespace
 
+std::filesystem::path AssetsDirOf(const Options& options, const char* argv0) {
+    if (auto found = platform::Resources::FindAssetsDir(options.assetsDir, argv0)) {
+        return *found;
+    }
+    std::string looked;
+    for (const auto& candidate : platform::Resources::AssetsCandidates(argv0)) {
+        looked += (looked.empty() ? "" : ", ") + candidate.string();
+    }
+    throw UsageError("no assets beside the program (looked in " + looked + "); name them with --assets DIR");
+}
+
 int ExitStatusOf(std::ostream& err, const std::function<int()>& body) {
     try {
         return body();
@@ -163,7 +174,8 @@ void StopOnDataFailure(const Engine& engine) {
 }
 
 std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
-                                    const AudioBackendFactory& makeAudioBackend) {
+                                    const AudioBackendFactory& makeAudioBackend,
+                                    std::unique_ptr<platform::PrefsStore> prefs) {
     RegisterAllComponents();
     std::uint64_t seed = 1;
     if (options.seed) {
@@ -192,13 +204,12 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     }
     CheckOverrides(engine->Overrides());
 
-    engine->SetPrefs(OpenPrefs(options, *engine));
+    engine->SetPrefs(prefs ? std::move(prefs) : OpenPrefs(options, *engine));
     engine->AddSystem(std::make_unique<platform::Input>());
     engine->AddSystem(std::make_unique<platform::UiPointerSystem>());
     engine->AddSystem(std::make_unique<platform::NavigationSystem>());
     auto* physics = engine->AddSystem(std::make_unique<platform::PhysicsSystem>());
-    auto* assets = engine->AddSystem(
-        std::make_unique<platform::Assets>(platform::Resources::FindAssetsDir(options.assetsDir, argv0)));
+    auto* assets = engine->AddSystem(std::make_unique<platform::Assets>(AssetsDirOf(options, argv0)));
     try {
         assets->RegisterScenes(*engine);
         const auto physicsFile = assets->GetResources().AssetsDir() / "physics.json";

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/prefs/PrefsStore.h"
 
 namespace platform {
 class AudioBackend;
@@ -39,6 +41,10 @@ void StopOnDataFailure(const platform::Engine& engine);
 // script, a data file), 1 for an internal failure.
 int ExitStatusOf(std::ostream& err, const std::function<int()>& body);
 
+// The assets folder: --assets, else the one found beside the program
+// (Resources::FindAssetsDir); throws UsageError saying where it looked.
+std::filesystem::path AssetsDirOf(const Options& options, const char* argv0);
+
 // Registers every component type of the platform and the game (once).
 void RegisterAllComponents();
 
@@ -50,8 +56,11 @@ using AudioBackendFactory =
 // The engine with every headless service: input, assets and scenes, the
 // prefs store, the --set overrides, physics, navigation, audio, services.
 // The windowed run adds its backends on top. Throws UsageError.
+// A replay hands over its saved progress as `prefs`, used in place of the
+// store the options name.
 std::unique_ptr<platform::Engine> BuildEngine(const Options& options, const char* argv0, bool headless,
-                                              const AudioBackendFactory& makeAudioBackend = {});
+                                              const AudioBackendFactory& makeAudioBackend = {},
+                                              std::unique_ptr<platform::PrefsStore> prefs = nullptr);
 
 // At the end of a run whose prefs file was not written (it could not be
 // opened, or a set failed): says so on err in one line and returns true, so

@@ -4,20 +4,62 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Recording.h"
 #include "app/Runtime.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
 #include "app/Story.h"
 #include "app/Summary.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/MemoryPrefsStore.h"
 
 namespace app {
 
-int RunSim(const Options& options, const char* argv0, std::ostream& err) {
+namespace {
+
+// A recorded session's starting point in place of the command line's, and
+// its saved progress as a store in memory (a replay never touches a save).
+// Refused, in one line, when these assets are not the ones it was made with.
+std::unique_ptr<platform::PrefsStore> StartFromRecording(const Recording& recording, Options& options,
+                                                         const char* argv0) {
+    const std::filesystem::path assets = AssetsDirOf(options, argv0);
+    const std::string difference = recording.assets.Difference(platform::AssetsDigest::Of(assets));
+    if (!difference.empty()) {
+        throw UsageError("recording " + options.replayFile + " was made with other assets than " +
+                         assets.string() + ": " + difference +
+                         "; replay it with the assets it was made with (--assets DIR)");
+    }
+    options.seed = recording.seed;
+    options.date = platform::Clock::ParseMoment(recording.date);
+    options.startScene = recording.startScene;
+    options.sets = recording.sets;
+    auto prefs = std::make_unique<platform::MemoryPrefsStore>();
+    for (const platform::PrefEntry& entry : recording.prefs) {
+        prefs->Set(entry);
+    }
+    return prefs;
+}
+
+}  // namespace
+
+int RunSim(const Options& given, const char* argv0, std::ostream& err) {
     return ExitStatusOf(err, [&]() -> int {
-        std::unique_ptr<platform::Engine> engine = BuildEngine(options, argv0, true);
+        Options options = given;
+        std::optional<Recording> replay;
+        std::unique_ptr<platform::PrefsStore> replayPrefs;
+        if (!options.replayFile.empty()) {
+            replay = Recording::Load(options.replayFile);
+            replayPrefs = StartFromRecording(*replay, options, argv0);
+        }
+        std::unique_ptr<platform::Engine> engine =
+            BuildEngine(options, argv0, true, {}, std::move(replayPrefs));
+        if (replay) {
+            engine->SetScreenSize(replay->screen);
+        }
         std::unique_ptr<std::ostream> traceFile;
         std::ostream* trace = nullptr;
         if (!options.traceFile.empty()) {
@@ -60,7 +102,22 @@ int RunSim(const Options& options, const char* argv0, std::ostream& err) {
         const double secondsCap = options.seconds  ? *options.seconds
                                   : options.levels ? 3600.0 * *options.levels
                                                    : 0.0;
-        for (;;) {
+        // A replay feeds each frame what the session's snapshot took in,
+        // where the window's events would have been, and takes its step.
+        auto* input = engine->GetSystem<platform::Input>();
+        for (std::size_t next = 0; replay && next < replay->frames.size(); ++next) {
+            const Recording::Frame& frame = replay->frames[next];
+            if (frame.screen) {
+                engine->SetScreenSize(*frame.screen);
+            }
+            for (const platform::InputEvent& event : frame.input) {
+                input->Feed(event);
+            }
+            engine->Frame(frame.dt);
+            StopOnDataFailure(*engine);
+            checkOutputs();
+        }
+        while (!replay) {
             const auto& time = engine->GetTime();
             if (options.frames && time.FrameCount() >= *options.frames) {
                 break;

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "app/BuildVersion.h"
 #include "app/CommandLine.h"
 #ifdef FREEZESHOT_HAS_WINDOW
 #include "app/PlayRunner.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
                 options.prefsArgs, path, [&clock] { return clock.LocalNow(); }, std::cout, std::cerr,
                 GameKeyTypes());
         }
+        case app::Mode::Version:
+            std::cout << "freezeshot " << app::BuildVersion() << " (commit " << app::BuildCommit() << ")\n";
+            return std::cout.flush() ? 0 : 1;
         case app::Mode::Sim:
             return app::RunSim(options, argv[0], std::cerr);
         case app::Mode::Play:

@@ -19,6 +19,7 @@
 #include "presentation/UIManager.h"
 #include "progression/GunImageDataBank.h"
 #include "progression/PlayerPrefManager.h"
+#include "progression/ProgressUIManager.h"
 #include "weapons/Fire.h"
 #include "weapons/MouseLook.h"
 #include "weapons/Scope.h"
@@ -58,18 +59,26 @@ void GeneralManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("towerGuard", towerGuard);
     fields.Field("killerGuard", killerGuard);
     fields.Field("noobMode", noobMode);
-    fields.Field("rwAdWatched", rwAdWatched);
-    fields.Field("rewardCheck", rewardCheck);
     fields.Field("isSkip", isSkip);
-    fields.Field("adUnitId", adUnitId);
-    fields.Field("RVadUnitId", RVadUnitId);
-    fields.Field("retryAttempt", retryAttempt);
+    _ads.DescribeFields(fields);
     fields.Field("_bossActive", _bossActive);
 }
 
+GeneralManager::GeneralManager()
+    : _ads(*this, [] {
+          if (ProgressUIManager* progress = ProgressUIManager::Instance.Get()) {
+              progress->GunTaken();
+          }
+      }) {}
+
 void GeneralManager::Awake() {
-    // Registering the interstitial and rewarded handlers, the first step here,
-    // comes with the advertising work.
+    // A manager that is about to destroy itself (a second one) must not
+    // subscribe: only the live one answers the ad service.
+    if (!Instance || Instance.Get() == this) {
+        _ads.TakeSettings();
+        InitializeInterstitialAds();
+        InitializeRewardedAds();
+    }
     if (auto* services = GetEngine().GetSystem<platform::Services>()) {
         services->AdNetwork().Initialize();
     }
@@ -97,6 +106,28 @@ void GeneralManager::Start() {
 
 void GeneralManager::Update() {
     LightCycleUpdate();
+}
+
+void GeneralManager::OnDestroy() {
+    _ads.Withdraw();
+}
+
+void GeneralManager::ActivateInterstitialAd() {
+    platform::AdService* ads = _ads.Ads();
+    if (_ads.rwAdWatched || GetPrefs().GetInt("level") <= 2 || ads == nullptr ||
+        !ads->IsInterstitialReady(_ads.adUnitId)) {
+        return;
+    }
+    ads->ShowInterstitial(_ads.adUnitId);
+}
+
+void GeneralManager::ActivateRewardedAd() {
+    GeneralManager* live = Instance.Get();
+    platform::AdService* ads = _ads.Ads();
+    if (live == nullptr || ads == nullptr || !ads->IsRewardedAdReady(live->_ads.RVadUnitId)) {
+        return;
+    }
+    ads->ShowRewardedAd(live->_ads.RVadUnitId);
 }
 
 Boss* GeneralManager::GetCurrentBoss() const {

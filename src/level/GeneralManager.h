@@ -5,6 +5,7 @@
 
 #include "level/LevelManagerBase.h"
 #include "platform/core/Ref.h"
+#include "services/AdvertisingHandlers.h"
 
 namespace platform {
 class GameObject;
@@ -35,11 +36,14 @@ public:
 
     static inline platform::Ref<GeneralManager> Instance;
 
+    GeneralManager();
+
     int ExecutionOrder() const override { return -100; }
     void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // The boss of this level; null until a boss has registered.
     Boss* GetCurrentBoss() const;
@@ -86,6 +90,18 @@ public:
 
     bool BossActive() const { return _bossActive; }
 
+    // Advertising (the handlers and their state live in _ads).
+    void InitializeInterstitialAds() { _ads.InitializeInterstitialAds(); }
+    void InitializeRewardedAds() { _ads.InitializeRewardedAds(); }
+    void AdsInit() { _ads.AdsInit(); }
+    void LoadRewardedAd() { _ads.LoadRewardedAd(); }
+    // Only when no reward paid out in this scene, the saved level is above 2
+    // and an interstitial is ready.
+    void ActivateInterstitialAd();
+    void ActivateRewardedAd();
+    AdvertisingHandlers& Advertising() { return _ads; }
+    const std::string& RVadUnitId() const { return _ads.RVadUnitId; }
+
     // Set in the scene.
     platform::Ref<EnvironmentManager> environmentManager;
     platform::Ref<CounterManager> _counterManager;
@@ -99,13 +115,7 @@ public:
     // Registered bosses; each entry is a component implementing Boss.
     std::vector<platform::Ref<platform::Component>> bosses;
     bool noobMode = false;
-    // Advertising state, for the advertising handlers.
-    bool rwAdWatched = false;
-    bool rewardCheck = false;
     bool isSkip = false;
-    std::string adUnitId;
-    std::string RVadUnitId;
-    int retryAttempt = 0;
 
 protected:
     bool LightCycleHeld() const override { return _bossActive; }
@@ -126,6 +136,7 @@ private:
     void UpdateMistakesMade();
     void UpdateKillAnalytics();
 
+    AdvertisingHandlers _ads;
     platform::Ref<platform::Component> _currentBoss;
     bool _bossActive = false;
 };

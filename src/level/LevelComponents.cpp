@@ -23,6 +23,8 @@ void RegisterGeneralManagerOperations(platform::OperationRegistry& operations) {
         {"RestartGame", &GeneralManager::RestartGame},
         {"CloseTutorialUI", &GeneralManager::CloseTutorialUI},
         {"UpdateGuns", &GeneralManager::UpdateGuns},
+        {"ActivateInterstitialAd", &GeneralManager::ActivateInterstitialAd},
+        {"ActivateRewardedAd", &GeneralManager::ActivateRewardedAd},
     };
     for (const auto& [name, op] : plain) {
         operations.Register<GeneralManager>(name, op);

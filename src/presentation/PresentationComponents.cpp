@@ -3,9 +3,11 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/ui/OperationArgument.h"
 #include "platform/ui/OperationRegistry.h"
+#include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
+#include "presentation/UiConfetti.h"
 
 namespace game {
 
@@ -92,6 +94,8 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<UiConfetti>();
+    registry.Register<AdPanel>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
@@ -99,6 +103,7 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
 }
 
 }  // namespace game

@@ -1,13 +1,13 @@
 #include "level/GameComponents.h"
 
 #include "platform/data/ComponentRegistry.h"
-#include "services/SceneLoader.h"
+#include "services/LoadingManager.h"
 
 namespace game {
 
 void RegisterServiceComponents() {
     auto& registry = platform::ComponentRegistry::Instance();
-    registry.Register<SceneLoader>();
+    registry.Register<LoadingManager>();
 }
 
 }  // namespace game

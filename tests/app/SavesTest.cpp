@@ -46,7 +46,8 @@ ProgramResult Freezeshot(std::vector<std::string> args) {
     return RunProgram(FREEZESHOT_EXE, args);
 }
 
-ProgramResult Sim(const fs::path& prefs, std::vector<std::string> args = {"--frames", "30"}) {
+ProgramResult Sim(const fs::path& prefs,
+                  std::vector<std::string> args = {"--start-scene", "1", "--frames", "30"}) {
     args.insert(args.begin(), {"sim", "--assets", FREEZESHOT_TEST_ASSETS, "--prefs", prefs.string()});
     return RunProgram(FREEZESHOT_EXE, args);
 }

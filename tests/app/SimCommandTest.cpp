@@ -37,7 +37,7 @@ TEST_F(SimCommandTest, TheSameSeedAndScriptWriteTheSameTraceTwice) {
     for (int run = 0; run < 2; ++run) {
         const auto trace = dir.Path() / ("trace" + std::to_string(run) + ".jsonl");
         const auto prefs = dir.Path() / ("prefs" + std::to_string(run) + ".sqlite");
-        const auto result = Sim({"--seconds", "12", "--seed", "5", "--script", script.string(), "--trace",
+        const auto result = Sim({"--seconds", "16", "--seed", "5", "--script", script.string(), "--trace",
                                  trace.string(), "--prefs", prefs.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         traces.push_back(ReadFile(trace));
@@ -185,7 +185,7 @@ TEST_F(BrokenAssetsTest, MalformedDataAnywhereExitsTwoNamingTheFileThePlaceAndTh
     };
     for (const Case& c : cases) {
         Change(c.file, c.from, c.to);
-        const auto result = SimOn({"--seconds", "3"});
+        const auto result = SimOn({"--seconds", "5"});
         Restore(c.file);
         EXPECT_EQ(result.exitCode, 2) << c.file << ": " << c.to;
         const std::string line = "freezeshot: " + (assets / c.file).string() + ": " + c.expected + "\n";
@@ -207,7 +207,7 @@ TEST_F(SimCommandTest, LevelsCountsTheEndsOfLevels) {
 }
 
 TEST_F(SimCommandTest, TheStoryTellsTheDemoInPlainLines) {
-    const auto result = Sim({"--seconds", "15", "--prefs", ":memory:", "--script",
+    const auto result = Sim({"--seconds", "19", "--prefs", ":memory:", "--script",
                              std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl", "--story"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::istringstream lines(result.out);

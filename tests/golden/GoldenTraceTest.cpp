@@ -33,8 +33,10 @@ std::vector<GoldenRun> Runs() {
     std::vector<GoldenRun> runs = {
         // A contestant shot while it obeyed the light: the level is lost.
         {"wrong_shot", {"--start-scene", "1", "--seconds", "20", "--seed", "7"}},
-        // A calm crowd finishes and the boss is brought down: the level is won.
-        {"boss_pass", {"--start-scene", "1", "--seconds", "72", "--seed", "7"}},
+        // A calm crowd finishes and the boss is brought down: the level is won,
+        // the prize shown, the score counted, and the next level opens on the
+        // next map.
+        {"boss_pass", {"--start-scene", "1", "--seconds", "74", "--seed", "7"}},
         // Every red light sends the whole crowd running and nobody shoots.
         {"all_fail_red",
          {"--start-scene", "1", "--seconds", "60", "--seed", "7", "--set",

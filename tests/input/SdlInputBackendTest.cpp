@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputBackend.h"
@@ -111,6 +113,44 @@ TEST_F(SdlInputBackendTest, KeysGoInUnderSdlNamesAndRepeatsAreNotNewPresses) {
     Frame();
     EXPECT_TRUE(input.GetKeyUp("S"));
     EXPECT_TRUE(input.GetKeyDown("F11"));
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event WindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    return event;
+}
+
+// The window's focus is input like the rest: a pause can follow it, and a
+// recording of the session keeps it, in order with the pointer and keys.
+TEST_F(SdlInputBackendTest, TheWindowLosingFocusIsSeenAtTheNextSnapshotAndHeardWithTheOtherInput) {
+    std::vector<platform::InputEvent> heard;
+    input.SetConsumedListener([&heard](const std::vector<platform::InputEvent>& events) {
+        heard.insert(heard.end(), events.begin(), events.end());
+    });
+    EXPECT_TRUE(input.HasFocus());
+    Feed(Key(SDL_KEYDOWN, SDLK_s));
+    EXPECT_TRUE(backend.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), input, window, drawable));
+    EXPECT_FALSE(backend.Handle(WindowEvent(SDL_WINDOWEVENT_MOVED), input, window, drawable));
+    EXPECT_TRUE(input.HasFocus()) << "seen only at the snapshot";
+    Frame();
+    EXPECT_FALSE(input.HasFocus());
+    EXPECT_TRUE(input.FocusLostThisFrame());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].kind, platform::InputEvent::Kind::KeyDown);
+    EXPECT_EQ(heard[0].key, "S");
+    EXPECT_EQ(heard[1].kind, platform::InputEvent::Kind::FocusLost);
+    Frame();
+    EXPECT_FALSE(input.FocusLostThisFrame());
+    EXPECT_EQ(heard.size(), 2u) << "a frame without input is not heard";
+    Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    Frame();
+    EXPECT_TRUE(input.HasFocus());
 }
 
 }  // namespace

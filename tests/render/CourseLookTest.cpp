@@ -74,7 +74,7 @@ protected:
     }
 
     platform::Engine engine{3};
-    platform::Resources resources{platform::Resources::FindAssetsDir("", nullptr)};
+    platform::Resources resources{platform::Resources::FindAssetsDir("", nullptr).value()};
 };
 
 TEST_F(CourseLookTest, ALevelFromTheTowerShowsContestantsGuardsAndSky) {

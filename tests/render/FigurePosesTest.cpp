@@ -108,7 +108,7 @@ TEST_F(FigurePosesTest, BadPosesAreRefusedNamingTheFileThePathAndTheProblem) {
 // The game's figures keep the looks they always had, now that their
 // templates say them.
 TEST_F(FigurePosesTest, TheGamesFiguresPoseAsTheirTemplatesSay) {
-    const Resources game{Resources::FindAssetsDir("", nullptr)};
+    const Resources game{Resources::FindAssetsDir("", nullptr).value()};
     const FigurePoses none;
     const auto posesOf = [&](const char* figure) -> const FigurePoses& {
         GameObject* made = render_test::InstantiateLook(engine.ActiveScene(), game, figure, Vec3(0.0f));

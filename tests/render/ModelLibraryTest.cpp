@@ -125,7 +125,7 @@ TEST(ModelLibraryTest, FindReadsOnceAndSaysOnceWhatIsWrong) {
 // Every model the game ships parses, and every part's slot is one its
 // renderers fill.
 TEST(ModelLibraryTest, TheGamesModelsParse) {
-    Resources resources(Resources::FindAssetsDir("", nullptr));
+    Resources resources(Resources::FindAssetsDir("", nullptr).value());
     ModelLibrary library;
     struct Case {
         const char* model;

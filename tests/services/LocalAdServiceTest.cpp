@@ -376,3 +376,48 @@ TEST(LocalAdServiceTest, HandlersStopWithTheirSubscriptionOrTheirOwner) {
 }
 
 }  // namespace
+
+TEST(LocalAdServiceTest, FillRateAndDisplayFailuresAreSettings) {
+    // No fill at all: every load fails with "no fill".
+    AdRig empty({{"loadDelaySeconds", 0.0}, {"fillRate", 0.0}});
+    empty.Start();
+    empty.ads->LoadRewardedAd(kRewarded);
+    empty.Frames(1);
+    EXPECT_EQ(empty.journal, (Journal{"2 RewardedLoadFailed 204"}));
+
+    // A ready ad that fails to show is spent: the unit must load again.
+    AdRig failing({{"loadDelaySeconds", 0.0}, {"displayFailProbability", 1.0}});
+    failing.Start();
+    failing.ads->LoadInterstitial(kInterstitial);
+    failing.Frames(1);
+    failing.journal.clear();
+    failing.ads->ShowInterstitial(kInterstitial);
+    EXPECT_FALSE(failing.ads->Showing().has_value());
+    failing.Frames(1);
+    EXPECT_EQ(failing.journal, (Journal{"3 InterstitialDisplayFailed -1"}));
+    EXPECT_FALSE(failing.ads->IsInterstitialReady(kInterstitial));
+}
+
+TEST(LocalAdServiceTest, AnAdOnScreenCanBeClosedOnceItsTimelineAllows) {
+    AdRig rig({{"loadDelaySeconds", 0.0}, {"showSeconds", 4.0}, {"closeAfterSeconds", 1.0}});
+    rig.Start();
+    AdService& ads = *rig.ads;
+    ads.LoadRewardedAd(kRewarded);
+    rig.Frames(1);
+    ads.ShowRewardedAd(kRewarded);
+    rig.Frames(1);  // a quarter second in
+    ASSERT_TRUE(ads.Showing().has_value());
+    EXPECT_TRUE(ads.Showing()->rewarded);
+    EXPECT_FALSE(ads.Showing()->closable);
+    ads.CloseShowing();  // too early: ignored
+    EXPECT_TRUE(ads.Showing().has_value());
+    rig.Frames(3);
+    EXPECT_DOUBLE_EQ(ads.Showing()->elapsedSeconds, 1.0);
+    EXPECT_TRUE(ads.Showing()->closable);
+    rig.journal.clear();
+    ads.CloseShowing();
+    EXPECT_FALSE(ads.Showing().has_value());
+    rig.Frames(20);
+    // Closed early: paid and hidden, and no reward ever comes.
+    EXPECT_EQ(rig.journal, (Journal{"7 RewardedRevenuePaid 0.010000", "7 RewardedHidden"}));
+}

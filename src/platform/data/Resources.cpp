@@ -122,28 +122,50 @@ std::optional<Picture> Resources::LoadPicture(const std::string& name) const {
     return std::nullopt;
 }
 
-fs::path Resources::FindAssetsDir(const std::string& fromCommandLine, const char* argv0) {
+namespace {
+
+fs::path ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if ((ec || self.empty()) && argv0 != nullptr) {
+        self = fs::weakly_canonical(fs::path(argv0), ec);
+    }
+    return ec ? fs::path() : self.parent_path();
+}
+
+}  // namespace
+
+const char* Resources::AssetsBelowPrefix() {
+    return FREEZESHOT_ASSETS_BELOW_PREFIX;
+}
+
+std::vector<fs::path> Resources::AssetsCandidates(const char* argv0) {
+    std::vector<fs::path> candidates;
+    fs::path folder = ProgramFolder(argv0);
+    for (int up = 0; up <= 3 && !folder.empty(); ++up) {
+        candidates.push_back(folder / AssetsBelowPrefix());
+        if (folder == folder.parent_path()) {
+            break;
+        }
+        folder = folder.parent_path();
+    }
+    return candidates;
+}
+
+std::optional<fs::path> Resources::FindAssetsDir(const std::string& fromCommandLine, const char* argv0) {
     if (!fromCommandLine.empty()) {
-        return fromCommandLine;
+        return fs::path(fromCommandLine);
     }
     if (const char* env = std::getenv("FREEZESHOT_ASSETS"); env != nullptr && *env != '\0') {
-        return env;
+        return fs::path(env);
     }
     std::error_code ec;
-    if (argv0 != nullptr) {
-        const fs::path exe = fs::weakly_canonical(fs::path(argv0), ec).parent_path();
-        for (const fs::path& candidate :
-             {exe / "assets", exe / "../share/freezeshot/assets", exe / "../assets"}) {
-            if (fs::is_directory(candidate / "scenes", ec)) {
-                return candidate;
-            }
+    for (const fs::path& candidate : AssetsCandidates(argv0)) {
+        if (fs::is_directory(candidate / "scenes", ec)) {
+            return candidate;
         }
     }
-#ifdef FREEZESHOT_SOURCE_ASSETS
-    return FREEZESHOT_SOURCE_ASSETS;
-#else
-    return "assets";
-#endif
+    return std::nullopt;
 }
 
 }  // namespace platform

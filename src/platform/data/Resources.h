@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,10 @@ struct Picture {
 // a file that exists but is malformed throws DataError.
 class Resources {
 public:
+    // The assets' place under an install prefix (and under the build tree):
+    // share/freezeshot/assets unless the build chose another data folder.
+    static const char* AssetsBelowPrefix();
+
     explicit Resources(std::filesystem::path assetsDir);
 
     const std::filesystem::path& AssetsDir() const { return _assets; }
@@ -59,9 +64,16 @@ public:
     // Scenes and templates say {"format": 1}; anything else is refused.
     static void CheckFormat(const nlohmann::json& document, const std::string& file);
 
-    // The assets folder: --assets, then $FREEZESHOT_ASSETS, then next to the
-    // program (installed or built), then the source tree it was built from.
-    static std::filesystem::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0);
+    // The assets folder: --assets, then $FREEZESHOT_ASSETS, then the nearest
+    // folder at or above the program's own (up to three levels) that holds
+    // AssetsBelowPrefix(): an installed program's prefix, or the build tree,
+    // which links its assets there. Found from where the program really is
+    // (/proc/self/exe), so a program run through PATH or a link finds its
+    // own; argv0 is the fallback. Empty when none is found.
+    static std::optional<std::filesystem::path> FindAssetsDir(const std::string& fromCommandLine,
+                                                              const char* argv0);
+    // Where FindAssetsDir looked beside the program, for a message.
+    static std::vector<std::filesystem::path> AssetsCandidates(const char* argv0);
 
 private:
     std::optional<std::filesystem::path> Locate(const std::string& path, const char* extension) const;

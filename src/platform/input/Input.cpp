@@ -3,7 +3,7 @@
 namespace platform {
 
 void Input::PointerDown(Vec2 position, PointerKind kind) {
-    _queue.push_back({Fed::Down, position, {}, kind});
+    _queue.push_back({InputEvent::Kind::PointerDown, position, kind, {}});
     if (!_fedDown) {
         _fedKind = kind;
     }
@@ -12,20 +12,50 @@ void Input::PointerDown(Vec2 position, PointerKind kind) {
 }
 
 void Input::PointerMove(Vec2 position) {
-    _queue.push_back({Fed::Move, position, {}});
+    _queue.push_back({InputEvent::Kind::PointerMove, position, PointerKind::Finger, {}});
     _fedPosition = position;
 }
 
 void Input::PointerUp() {
-    _queue.push_back({Fed::Up, _fedPosition, {}});
+    _queue.push_back({InputEvent::Kind::PointerUp, _fedPosition, PointerKind::Finger, {}});
     _fedDown = false;
 }
 
 void Input::KeyDown(const std::string& key) {
-    _queue.push_back({Fed::KeyPress, {}, key});
+    _queue.push_back({InputEvent::Kind::KeyDown, Vec2(0.0f), PointerKind::Finger, key});
 }
 void Input::KeyUp(const std::string& key) {
-    _queue.push_back({Fed::KeyRelease, {}, key});
+    _queue.push_back({InputEvent::Kind::KeyUp, Vec2(0.0f), PointerKind::Finger, key});
+}
+void Input::WindowFocus(bool focused) {
+    _queue.push_back({focused ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost,
+                      Vec2(0.0f),
+                      PointerKind::Finger,
+                      {}});
+}
+
+void Input::Feed(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::PointerDown:
+            PointerDown(event.position, event.pointer);
+            break;
+        case InputEvent::Kind::PointerMove:
+            PointerMove(event.position);
+            break;
+        case InputEvent::Kind::PointerUp:
+            PointerUp();
+            break;
+        case InputEvent::Kind::KeyDown:
+            KeyDown(event.key);
+            break;
+        case InputEvent::Kind::KeyUp:
+            KeyUp(event.key);
+            break;
+        case InputEvent::Kind::FocusLost:
+        case InputEvent::Kind::FocusGained:
+            WindowFocus(event.kind == InputEvent::Kind::FocusGained);
+            break;
+    }
 }
 
 void Input::BeginFrame(Engine&) {
@@ -33,6 +63,10 @@ void Input::BeginFrame(Engine&) {
     _pointerUpThisFrame = false;
     _keysDown.clear();
     _keysUp.clear();
+    _focusLostThisFrame = false;
+    if (_consumedListener && !_queue.empty()) {
+        _consumedListener(_queue);
+    }
     const bool wasHeld = _pointerHeld;
     // A touch that ended last frame is gone now.
     if (!_touches.empty() && _touches.front().phase == TouchPhase::Ended) {
@@ -40,9 +74,9 @@ void Input::BeginFrame(Engine&) {
     }
     bool began = false;
     bool ended = false;
-    for (const Fed& fed : _queue) {
+    for (const InputEvent& fed : _queue) {
         switch (fed.kind) {
-            case Fed::Down:
+            case InputEvent::Kind::PointerDown:
                 if (!_pointerHeld) {
                     began = true;
                     _pointerHeld = true;
@@ -51,24 +85,31 @@ void Input::BeginFrame(Engine&) {
                 }
                 _pointerPosition = fed.position;
                 break;
-            case Fed::Move:
+            case InputEvent::Kind::PointerMove:
                 _pointerPosition = fed.position;
                 break;
-            case Fed::Up:
+            case InputEvent::Kind::PointerUp:
                 if (_pointerHeld) {
                     ended = true;
                     _pointerHeld = false;
                 }
                 break;
-            case Fed::KeyPress:
+            case InputEvent::Kind::KeyDown:
                 if (_keysHeld.insert(fed.key).second) {
                     _keysDown.insert(fed.key);
                 }
                 break;
-            case Fed::KeyRelease:
+            case InputEvent::Kind::KeyUp:
                 if (_keysHeld.erase(fed.key) != 0) {
                     _keysUp.insert(fed.key);
                 }
+                break;
+            case InputEvent::Kind::FocusLost:
+                _focusLostThisFrame = _focusLostThisFrame || _focused;
+                _focused = false;
+                break;
+            case InputEvent::Kind::FocusGained:
+                _focused = true;
                 break;
         }
     }

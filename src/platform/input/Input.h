@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ struct Touch {
     PointerKind kind = PointerKind::Finger;  // for the whole press
 };
 
+// One thing fed to Input between frames, as it was fed: what a recording of
+// a session keeps, and what its replay feeds again.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, FocusLost, FocusGained };
+    Kind kind = Kind::PointerMove;
+    Vec2 position{0.0f};                        // pointer events
+    PointerKind pointer = PointerKind::Finger;  // PointerDown
+    std::string key;                            // KeyDown, KeyUp
+};
+
 // The frame's input snapshot, taken at step 2 of every frame from what the
 // backend (SDL events, or the script in sim) fed in since the last frame.
 // The primary pointer is both the first touch and the left mouse button, so
@@ -45,6 +56,10 @@ public:
     bool GetKey(const std::string& key) const { return _keysHeld.count(key) != 0; }
     bool GetKeyDown(const std::string& key) const { return _keysDown.count(key) != 0; }
     bool GetKeyUp(const std::string& key) const { return _keysUp.count(key) != 0; }
+    // Whether the window has the keyboard and mouse (always, headless), and
+    // whether it lost them since the last frame.
+    bool HasFocus() const { return _focused; }
+    bool FocusLostThisFrame() const { return _focusLostThisFrame; }
 
     // --- Feeding (backends and scripts), between frames ---
     // The kind holds until the pointer is up again.
@@ -53,18 +68,21 @@ public:
     void PointerUp();
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
+    void WindowFocus(bool focused);
+    // Any of the above, as an event.
+    void Feed(const InputEvent& event);
+    // Hears, at each frame's snapshot, every event that the snapshot took in,
+    // in the order fed (none on a frame without input): what a recording of
+    // the session writes.
+    using ConsumedListener = std::function<void(const std::vector<InputEvent>&)>;
+    void SetConsumedListener(ConsumedListener listener) { _consumedListener = std::move(listener); }
     bool PointerIsDown() const { return _fedDown; }
     Vec2 FedPointerPosition() const { return _fedPosition; }
     PointerKind FedPointerKind() const { return _fedKind; }
 
 private:
-    struct Fed {
-        enum Kind { Down, Move, Up, KeyPress, KeyRelease } kind;
-        Vec2 position;
-        std::string key;
-        PointerKind pointer = PointerKind::Finger;
-    };
-    std::vector<Fed> _queue;
+    std::vector<InputEvent> _queue;
+    ConsumedListener _consumedListener;
     bool _fedDown = false;
     Vec2 _fedPosition{0.0f};
     PointerKind _fedKind = PointerKind::Finger;
@@ -79,6 +97,8 @@ private:
     std::set<std::string> _keysHeld;
     std::set<std::string> _keysDown;
     std::set<std::string> _keysUp;
+    bool _focused = true;
+    bool _focusLostThisFrame = false;
 };
 
 }  // namespace platform

@@ -88,6 +88,13 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
             }
             return true;
         }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                input.WindowFocus(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                return true;
+            }
+            return false;
         default:
             return false;
     }

@@ -14,7 +14,8 @@ class Input;
 // pixels from the bottom-left corner of the drawable area.
 class SdlInputBackend {
 public:
-    // True when the event was input (pointer or key) and was fed.
+    // True when the event was input (pointer, key or the window's focus) and
+    // was fed.
     bool Handle(const SDL_Event& event, Input& input, Vec2 windowSize, Vec2 drawableSize);
 
 private:

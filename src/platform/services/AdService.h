@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/services/AdErrorInfo.h"
@@ -35,6 +36,21 @@ public:
     virtual void LoadRewardedAd(const std::string& unitId) = 0;
     virtual bool IsRewardedAdReady(const std::string& unitId) const = 0;
     virtual void ShowRewardedAd(const std::string& unitId) = 0;
+
+    // The ad on screen now, for the window's ad panel: its kind, how far it
+    // has run and whether the player may close it yet.
+    struct ShowingAd {
+        bool rewarded = false;
+        std::string unitId;
+        double elapsedSeconds = 0.0;
+        double lengthSeconds = 0.0;
+        bool closable = false;
+    };
+    virtual std::optional<ShowingAd> Showing() const = 0;
+    // The player closes the ad on screen, when its timeline allows: it is
+    // hidden at the next Poll, and a rewarded ad closed before its end pays
+    // no reward. Anything else is ignored.
+    virtual void CloseShowing() = 0;
 
     // Raises whatever became due; `unscaledSeconds` is the frame's real step,
     // so a paused game (time scale 0) still loads and closes its ads.

@@ -8,6 +8,9 @@ void AdSimulation::DescribeFields(FieldVisitor& fields) {
     fields.Field("failFirstLoads", failFirstLoads);
     fields.Field("failProbability", failProbability);
     fields.Field("showSeconds", showSeconds);
+    fields.Field("fillRate", fillRate);
+    fields.Field("displayFailProbability", displayFailProbability);
+    fields.Field("closeAfterSeconds", closeAfterSeconds);
     fields.Field("rewardedSkipped", rewardedSkipped);
     fields.Field("clickOnShow", clickOnShow);
     fields.Field("rewardLabel", rewardLabel);

@@ -18,6 +18,13 @@ struct AdSimulation : FieldOwner {
     int failFirstLoads = 0;
     float failProbability = 0.0f;
     float showSeconds = 3.0f;
+    // Share of loads that find an ad (the rest fail with no fill), drawn
+    // from the engine's Random only when below 1.
+    float fillRate = 1.0f;
+    // Chance that a ready ad fails to show, drawn only when above 0.
+    float displayFailProbability = 0.0f;
+    // Seconds into an ad after which the player may close it.
+    float closeAfterSeconds = 1.5f;
     bool rewardedSkipped = false;  // closed early: no reward, still paid and hidden
     bool clickOnShow = false;      // the player taps the ad as soon as it shows
     std::string rewardLabel = "reward";

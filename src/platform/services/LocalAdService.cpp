@@ -119,6 +119,9 @@ void LocalAdService::Load(Format format, const std::string& unitId) {
                (_simulation.failProbability >= 1.0f ||
                 _engine.GetRandom().Value() < _simulation.failProbability)) {
         error = {AdErrorInfo::kNoFill, "No fill"};
+    } else if (_simulation.fillRate < 1.0f &&
+               (_simulation.fillRate <= 0.0f || _engine.GetRandom().Value() >= _simulation.fillRate)) {
+        error = {AdErrorInfo::kNoFill, "No fill"};
     } else {
         fails = false;
     }
@@ -147,22 +150,81 @@ void LocalAdService::Show(Format format, const std::string& unitId) {
     const bool ready = IsReady(format, unitId);
     TraceOp("show", format, unitId, ready ? nullptr : "notReady");
     if (!ready) {
-        Schedule(0.0, [this, format, unitId] {
-            const bool rewarded = format == Format::Rewarded;
-            const AdErrorInfo error{AdErrorInfo::kNotReady, "Ad not ready"};
-            TraceRaised(rewarded ? "RewardedAdDisplayFailed" : "InterstitialDisplayFailed", unitId,
-                        {{"code", error.code}, {"message", error.message}});
-            (rewarded ? OnRewardedAdDisplayFailed() : OnInterstitialDisplayFailed())
-                .Raise(unitId, error, InfoFor(format, unitId));
-        });
+        FailToShow(format, unitId, {AdErrorInfo::kNotReady, "Ad not ready"});
+        return;
+    }
+    if (_simulation.displayFailProbability > 0.0f &&
+        (_simulation.displayFailProbability >= 1.0f ||
+         _engine.GetRandom().Value() < _simulation.displayFailProbability)) {
+        // The ad that failed is spent: the unit must load again.
+        _units[{format, unitId}].state = UnitState::Idle;
+        FailToShow(format, unitId, {AdErrorInfo::kUnknown, "Display failed"});
         return;
     }
     _units[{format, unitId}].state = UnitState::Showing;
     ScheduleShowTimeline(format, unitId);
 }
 
+void LocalAdService::FailToShow(Format format, const std::string& unitId, const AdErrorInfo& error) {
+    Schedule(0.0, [this, format, unitId, error] {
+        const bool rewarded = format == Format::Rewarded;
+        TraceRaised(rewarded ? "RewardedAdDisplayFailed" : "InterstitialDisplayFailed", unitId,
+                    {{"code", error.code}, {"message", error.message}});
+        (rewarded ? OnRewardedAdDisplayFailed() : OnInterstitialDisplayFailed())
+            .Raise(unitId, error, InfoFor(format, unitId));
+    });
+}
+
+std::optional<AdService::ShowingAd> LocalAdService::Showing() const {
+    if (!_onScreen) {
+        return std::nullopt;
+    }
+    ShowingAd ad;
+    ad.rewarded = _onScreen->format == Format::Rewarded;
+    ad.unitId = _onScreen->unitId;
+    ad.elapsedSeconds = std::max(0.0, _clock - _onScreen->startedAt);
+    ad.lengthSeconds = std::max(0.0f, _simulation.showSeconds);
+    ad.closable = ad.elapsedSeconds + kDueSlack >= _simulation.closeAfterSeconds;
+    return ad;
+}
+
+void LocalAdService::CloseShowing() {
+    const std::optional<ShowingAd> ad = Showing();
+    if (!ad || !ad->closable) {
+        _engine.GetTrace().Emit("ad", {{"op", "close"}, {"ignored", ad ? "tooEarly" : "nothingShowing"}});
+        return;
+    }
+    _engine.GetTrace().Emit("ad", {{"op", "close"}, {"unit", ad->unitId}});
+    const std::uint64_t show = _onScreen->show;
+    const Format format = _onScreen->format;
+    const std::string unitId = _onScreen->unitId;
+    // The rest of its timeline (the reward among it) never comes.
+    std::erase_if(_scheduled, [show](const Scheduled& item) { return item.show == show; });
+    if (format == Format::Rewarded) {
+        Schedule(0.0, [this, format, unitId, revenue = Dollars(_simulation.revenue)] {
+            PayRevenue(format, unitId, revenue);
+        });
+    }
+    Schedule(0.0, [this, format, unitId] { Hide(format, unitId); });
+    _onScreen.reset();
+}
+
+void LocalAdService::PayRevenue(Format format, const std::string& unitId, double revenue) {
+    TraceRaised("RewardedAdRevenuePaid", unitId, {{"revenue", revenue}});
+    OnRewardedAdRevenuePaid().Raise(unitId, InfoFor(format, unitId, revenue));
+}
+
+void LocalAdService::Hide(Format format, const std::string& unitId) {
+    const bool rewarded = format == Format::Rewarded;
+    _units[{format, unitId}].state = UnitState::Idle;
+    TraceRaised(rewarded ? "RewardedAdHidden" : "InterstitialHidden", unitId);
+    (rewarded ? OnRewardedAdHidden() : OnInterstitialHidden()).Raise(unitId, InfoFor(format, unitId));
+}
+
 void LocalAdService::ScheduleShowTimeline(Format format, const std::string& unitId) {
     const bool rewarded = format == Format::Rewarded;
+    const std::uint64_t show = _nextShow++;
+    _onScreen = OnScreen{format, unitId, _clock, show};
     Schedule(0.0, [this, rewarded, format, unitId] {
         TraceRaised(rewarded ? "RewardedAdDisplayed" : "InterstitialDisplayed", unitId);
         (rewarded ? OnRewardedAdDisplayed() : OnInterstitialDisplayed())
@@ -180,27 +242,36 @@ void LocalAdService::ScheduleShowTimeline(Format format, const std::string& unit
         // The reward comes before the close, as on devices: a handler that
         // resumes the game on close can rely on the reward being granted.
         if (!_simulation.rewardedSkipped) {
-            Schedule(end, [this, format, unitId,
-                           reward = AdReward{_simulation.rewardLabel, _simulation.rewardAmount}] {
-                TraceRaised("RewardedAdReceivedReward", unitId,
-                            {{"label", reward.label}, {"amount", reward.amount}});
-                OnRewardedAdReceivedReward().Raise(unitId, reward, InfoFor(format, unitId));
-            });
+            Schedule(
+                end,
+                [this, format, unitId, reward = AdReward{_simulation.rewardLabel, _simulation.rewardAmount}] {
+                    TraceRaised("RewardedAdReceivedReward", unitId,
+                                {{"label", reward.label}, {"amount", reward.amount}});
+                    OnRewardedAdReceivedReward().Raise(unitId, reward, InfoFor(format, unitId));
+                },
+                show);
         }
-        Schedule(end, [this, format, unitId, revenue = Dollars(_simulation.revenue)] {
-            TraceRaised("RewardedAdRevenuePaid", unitId, {{"revenue", revenue}});
-            OnRewardedAdRevenuePaid().Raise(unitId, InfoFor(format, unitId, revenue));
-        });
+        Schedule(
+            end,
+            [this, format, unitId, revenue = Dollars(_simulation.revenue)] {
+                PayRevenue(format, unitId, revenue);
+            },
+            show);
     }
-    Schedule(end, [this, rewarded, format, unitId] {
-        _units[{format, unitId}].state = UnitState::Idle;
-        TraceRaised(rewarded ? "RewardedAdHidden" : "InterstitialHidden", unitId);
-        (rewarded ? OnRewardedAdHidden() : OnInterstitialHidden()).Raise(unitId, InfoFor(format, unitId));
-    });
+    Schedule(
+        end,
+        [this, format, unitId, show] {
+            if (_onScreen && _onScreen->show == show) {
+                _onScreen.reset();
+            }
+            Hide(format, unitId);
+        },
+        show);
 }
 
-void LocalAdService::Schedule(double delaySeconds, std::function<void()> fire) {
-    _scheduled.push_back(Scheduled{_clock + std::max(0.0, delaySeconds), _nextSequence++, std::move(fire)});
+void LocalAdService::Schedule(double delaySeconds, std::function<void()> fire, std::uint64_t show) {
+    _scheduled.push_back(
+        Scheduled{_clock + std::max(0.0, delaySeconds), _nextSequence++, std::move(fire), show});
 }
 
 void LocalAdService::TraceOp(const char* op, Format format, const std::string& unitId, const char* ignored) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/PixelRect.h"
+#include "platform/render/ui/FontLocator.h"
 #include "platform/render/ui/PictureRasterizer.h"
 #include "platform/render/ui/UiBatch.h"
 #include "platform/render/ui/UiTextureCache.h"
@@ -58,8 +59,6 @@ class Widget;
 // Needs a current OpenGL 3.3 core context for its whole life.
 class CanvasRenderer {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
     struct Stats {
         std::size_t drawCalls = 0;
         std::size_t vertices = 0;
@@ -71,7 +70,8 @@ public:
         double plainArea = 0.0;
     };
 
-    explicit CanvasRenderer(std::string fontFile = kDefaultFont);
+    // By default the font fontconfig finds (FindUiFont).
+    explicit CanvasRenderer(std::string fontFile = FindUiFont());
     CanvasRenderer(const CanvasRenderer&) = delete;
     CanvasRenderer& operator=(const CanvasRenderer&) = delete;
     ~CanvasRenderer();

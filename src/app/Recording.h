@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/data/AssetsDigest.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PrefsStore.h"
+
+namespace app {
+
+// A window session as the game consumed it, for `sim --replay` to run again
+// to the same trace: what the run started from (seed, the clock's moment,
+// the first scene, the screen, the --set overrides, the saved progress as
+// found, the assets' digest), then each frame's step, screen size when it
+// changed, and the input its snapshot took in. JSON lines: the header, then
+// one line a frame.
+struct Recording {
+    // The newest format this program writes and replays.
+    static constexpr int kFormat = 1;
+
+    struct Frame {
+        double dt = 0.0;
+        std::optional<platform::Vec2> screen;  // only where it changed
+        std::vector<platform::InputEvent> input;
+    };
+
+    std::string madeBy;  // the program that recorded, for the reader
+    std::uint64_t seed = 1;
+    std::string date;  // YYYY-MM-DDTHH:MM, as --date reads it
+    int startScene = 0;
+    platform::Vec2 screen{1280.0f, 720.0f};
+    std::vector<std::string> sets;
+    std::vector<platform::PrefEntry> prefs;
+    platform::AssetsDigest assets;
+    std::vector<Frame> frames;
+
+    // Throws UsageError: "recording FILE line N: problem" for a malformed
+    // file, one line naming the format for a newer one.
+    static Recording Load(const std::filesystem::path& file);
+};
+
+// Writes a recording as the session runs: the header at once, then a line
+// for each frame, flushed, so a session that ends badly keeps what it played.
+class RecordingWriter {
+public:
+    // Throws UsageError naming the file when it cannot be written.
+    RecordingWriter(std::string file, const Recording& start);
+    void WriteFrame(double dt, platform::Vec2 screen, const std::vector<platform::InputEvent>& input);
+
+private:
+    std::string _file;
+    std::ofstream _out;
+    platform::Vec2 _screen;
+};
+
+}  // namespace app
