@@ -8,11 +8,10 @@
 namespace platform {
 
 // A beam drawn from its object along its forward axis (+z) for `length`
-// units, as a row of glowing points; AimAt turns and stretches it to end on
-// a world point. DisablePrepare starts the
-// fade-out: the beam thins and dims to nothing over fadeSeconds of game
-// time; removing the object is its owner's business. The two kinds differ
-// only in how their points are laid out.
+// units, as a row of points; AimAt turns and stretches it to end on a world
+// point. DisablePrepare starts the fade-out: the beam thins and dims to
+// nothing over fadeSeconds of game time; removing the object is its owner's
+// business. The two kinds differ only in how their points are laid out.
 class Beam : public ParticleSource {
 public:
     void DescribeFields(FieldVisitor& fields) override;
