@@ -110,7 +110,7 @@ void ScopedRifle::Control(bool waitRaycast) {
         }
         return;
     }
-    if (_canScope && PointerReleasedThisFrame()) {
+    if (_canScope && PointerReleasedThisFrame() && ReadyToFire()) {
         _canScope = false;
         if (_traits.SingleShot()) {
             StartRoutine(FireGun());
@@ -182,12 +182,7 @@ void ScopedRifle::FireAtOnce() {
 }
 
 void ScopedRifle::AfterFire() {
-    if (auto* image = scopeImage.Get()) {
-        image->SetActive(false);
-    }
-    if (auto* view = weaponCamera.Get()) {
-        view->SetActive(true);
-    }
+    ShowScopeOverlay(false);
     SetScopedAnimation(false);
     SetCameraFOV(_normalCameraFOV);
     if (auto* manager = _generalManager.Get()) {
