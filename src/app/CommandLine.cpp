@@ -46,6 +46,7 @@ void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHel
     cmd.add_option("--set", o.sets,
                    "Type.field=value, applied to every component of that type as it is created")
         ->take_all();
+    cmd.add_flag("--dev", o.dev, "Developer commands: keys that drive the game scene");
     cmd.add_option("--log-level", o.logLevel, "Console log level: info, warning, error, off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 }
@@ -53,7 +54,7 @@ void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHel
 void AddAutomation(CLI::App& cmd, Options& o) {
     cmd.add_option("--seconds", o.seconds, "Stop after this much game time");
     cmd.add_option("--script", o.scriptFile, "Timed input, JSON lines");
-    cmd.add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game)");
+    cmd.add_option("--start-scene", o.startScene, "Scene to start in (0 loading, 1 game, 2 tutorial)");
     cmd.add_option("--trace", o.traceFile, "Write the event trace here (- for standard output)");
 }
 
@@ -196,13 +197,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (!o.replayFile.empty()) {
         // The recording says all of these; another value would not replay it.
         for (const char* name : {"--seconds", "--frames", "--levels", "--dt", "--script", "--screen",
-                                 "--start-scene", "--date", "--seed", "--set", "--prefs"}) {
+                                 "--start-scene", "--date", "--seed", "--set", "--prefs", "--dev"}) {
             if (sim->get_option(name)->count() > 0 ||
                 (cli.get_option_no_throw(name) != nullptr && cli.get_option_no_throw(name)->count() > 0)) {
                 result.exitCode = 2;
                 result.message = std::string(
                                      "--replay takes the steps, input, seed, date, scene, screen, --set "
-                                     "values and saved progress from the recording; ") +
+                                     "values, --dev and saved progress from the recording; ") +
                                  name + " cannot be given with it";
                 return result;
             }

@@ -54,6 +54,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::vector<std::string> sets;
     std::string logLevel = "warning";
+    bool dev = false;  // the developer commands in the game scene
     // prefs tool
     std::vector<std::string> prefsArgs;
     std::string helpText;

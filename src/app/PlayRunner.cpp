@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,28 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             trace = traceFile ? traceFile.get() : &std::cout;
             engine->GetTrace().SetSink(trace);
         }
+        // The saved window settings, unless the command line asks otherwise;
+        // the game may change them at any frame.
+        platform::Engine::DisplayMode display = engine->Display();
+        display.fullscreen = display.fullscreen || options.fullscreen;
+        display.vsync = display.vsync && options.vsync;
+        engine->SetDisplay(display);
+        // Only a change is applied (a driver without vsync would refuse it every frame).
+        std::optional<platform::Engine::DisplayMode> applied;
+        auto applyDisplay = [&] {
+            const platform::Engine::DisplayMode wanted = engine->Display();
+            if (applied == wanted) {
+                return;
+            }
+            if (window->IsFullscreen() != wanted.fullscreen) {
+                window->ToggleFullscreen();
+            }
+            if (window->Vsync() != wanted.vsync) {
+                window->SetVsync(wanted.vsync);
+            }
+            applied = wanted;
+        };
+        applyDisplay();
         engine->SetScreenSize(window->Size());
         if (auto* services = engine->GetSystem<platform::Services>()) {
             services->WrapHaptics([](std::unique_ptr<platform::HapticsService> local) {
@@ -168,7 +191,9 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
                     quit = true;
                 } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
                            event.key.repeat == 0) {
-                    window->ToggleFullscreen();
+                    platform::Engine::DisplayMode display = engine->Display();
+                    display.fullscreen = !display.fullscreen;
+                    engine->SetDisplay(display);
                 }
                 inputBackend.Handle(event, *input, window->WindowSize(), window->Size());
             }
@@ -212,6 +237,8 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
                 recorder->EndFrame(dt);
             }
             StopOnDataFailure(*engine);
+            applyDisplay();
+            quit = quit || engine->QuitRequested();
             if (trace != nullptr) {
                 CheckWritten(*trace, options.traceFile, "--trace");
             }

@@ -177,6 +177,12 @@ public:
         for (const json& set : sets) {
             recording.sets.push_back(String(set, "each of \"sets\""));
         }
+        if (header.contains("dev")) {
+            if (!header["dev"].is_boolean()) {
+                Fail("\"dev\" must be true or false");
+            }
+            recording.dev = header["dev"].get<bool>();
+        }
         const json& prefs = Field(header, "prefs");
         if (!prefs.is_array()) {
             Fail("\"prefs\" must be a list of saved keys");
@@ -282,6 +288,7 @@ RecordingWriter::RecordingWriter(std::string file, const Recording& start)
                             {"startScene", start.startScene},
                             {"screen", PointJson(start.screen)},
                             {"sets", start.sets},
+                            {"dev", start.dev},
                             {"prefs", prefs},
                             {"assets", start.assets.ToJson()}};
     _out << header.dump(-1, ' ', false, ordered::error_handler_t::replace) << '\n';

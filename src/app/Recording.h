@@ -17,9 +17,8 @@ namespace app {
 // A window session as the game consumed it, for `sim --replay` to run again
 // to the same trace: what the run started from (seed, the clock's moment,
 // the first scene, the screen, the --set overrides, the saved progress as
-// found, the assets' digest), then each frame's step, screen size when it
-// changed, and the input its snapshot took in. JSON lines: the header, then
-// one line a frame.
+// found, the assets' digest, whether the developer commands were on), then each frame's step, screen size
+// when it changed, and the input its snapshot took in. JSON lines: the header, then one line a frame.
 struct Recording {
     // The newest format this program writes and replays.
     static constexpr int kFormat = 1;
@@ -36,6 +35,7 @@ struct Recording {
     int startScene = 0;
     platform::Vec2 screen{1280.0f, 720.0f};
     std::vector<std::string> sets;
+    bool dev = false;  // the developer commands were on (absent: off)
     std::vector<platform::PrefEntry> prefs;
     platform::AssetsDigest assets;
     std::vector<Frame> frames;

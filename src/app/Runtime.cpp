@@ -28,6 +28,7 @@
 #include "platform/tween/TweenComponents.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiPointerSystem.h"
+#include "presentation/PlayerSettings.h"
 
 namespace app {
 
@@ -51,6 +52,9 @@ void RegisterAllComponents() {
 }
 
 namespace {
+
+// The scene the developer commands are added to.
+constexpr int kGameScene = 1;
 
 // The file the prefs live in, or none for the in-memory store.
 std::optional<std::filesystem::path> PrefsFile(const Options& options) {
@@ -212,6 +216,16 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     auto* assets = engine->AddSystem(std::make_unique<platform::Assets>(AssetsDirOf(options, argv0)));
     try {
         assets->RegisterScenes(*engine);
+        if (options.dev) {
+            // Only a developer's run carries the key commands (and the figure
+            // they knock down): a player's Space never reloads the level.
+            engine->Scenes().AddToScene(kGameScene, [assets](platform::Scene& scene) {
+                if (assets->Instantiate(scene, "templates/DevTool") == nullptr) {
+                    throw platform::DataError("templates/DevTool.json", "",
+                                              "the developer tools are missing");
+                }
+            });
+        }
         const auto physicsFile = assets->GetResources().AssetsDir() / "physics.json";
         if (std::filesystem::exists(physicsFile)) {
             physics->LoadSettings(physicsFile);
@@ -235,6 +249,9 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     } catch (const platform::DataError& e) {
         throw UsageError(e.what());
     }
+    // The player's sound, haptics and window settings, before anything plays
+    // (a bad stored one is put right here, once, with a warning).
+    game::PlayerSettings::Load(engine->GetPrefs(), engine->GetLog()).Apply(*engine);
     return engine;
 }
 

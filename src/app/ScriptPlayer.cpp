@@ -25,6 +25,7 @@ constexpr double kAimTimeout = 10.0;
 const std::vector<std::pair<std::string, ScriptEvent::Op>> kOps = {
     {"tap", ScriptEvent::Op::Tap},         {"press", ScriptEvent::Op::Press}, {"move", ScriptEvent::Op::Move},
     {"release", ScriptEvent::Op::Release}, {"key", ScriptEvent::Op::Key},     {"aim", ScriptEvent::Op::Aim},
+    {"focus", ScriptEvent::Op::Focus},
 };
 
 }  // namespace
@@ -147,6 +148,12 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
                 }
                 event.down = entry.value("down", true);
                 break;
+            case ScriptEvent::Op::Focus:
+                if (!entry.contains("focused") || !entry["focused"].is_boolean()) {
+                    throw ScriptError(where + "focus needs \"focused\": true or false");
+                }
+                event.focused = entry["focused"].get<bool>();
+                break;
             case ScriptEvent::Op::Release:
                 break;
         }
@@ -159,12 +166,23 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, ScriptHooks hooks, std::string fileName)
     : _events(std::move(events)), _hooks(std::move(hooks)), _fileName(std::move(fileName)) {}
 
-bool ScriptPlayer::Due(const ScriptEvent& event, platform::Engine& engine) const {
+bool ScriptPlayer::Due(const ScriptEvent& event, const platform::Engine& engine) const {
     const auto& time = engine.GetTime();
     if (event.frame >= 0) {
         return time.FrameCount() >= event.frame;
     }
     return time.GameTime() + kTimeSlack >= event.time;
+}
+
+bool ScriptPlayer::WaitsForGameTime(const platform::Engine& engine) const {
+    if (_releaseNext) {
+        return false;
+    }
+    if (_aiming || _next >= _events.size()) {
+        return true;
+    }
+    const ScriptEvent& next = _events[_next];
+    return next.frame < 0 && engine.GetTime().GameTime() + kTimeSlack < next.time;
 }
 
 void ScriptPlayer::Fail(const ScriptEvent& event, const std::string& problem) const {
@@ -261,6 +279,9 @@ void ScriptPlayer::Apply(const ScriptEvent& event, platform::Engine& engine) {
             } else {
                 input.KeyUp(event.name);
             }
+            break;
+        case ScriptEvent::Op::Focus:
+            input.WindowFocus(event.focused);
             break;
         case ScriptEvent::Op::Tap: {
             std::optional<Vec2> centre =

@@ -22,7 +22,7 @@ public:
 };
 
 struct ScriptEvent {
-    enum class Op { Tap, Press, Move, Release, Key, Aim };
+    enum class Op { Tap, Press, Move, Release, Key, Aim, Focus };
     Op op = Op::Press;
     double time = -1.0;          // "t": game time in seconds, or
     std::int64_t frame = -1;     // "f": frame number (the first frame is 1)
@@ -30,6 +30,7 @@ struct ScriptEvent {
     std::string name;            // tap: widget; key: key name; aim: object
     std::string part;            // aim: a path below the object ("Hips/Spine/Head"), or empty
     bool down = true;            // key
+    bool focused = true;         // focus: the window gained (true) or lost the focus
     // Pointer ops: a finger (the default) or a mouse, which moves by whole
     // pixels. A release without one lifts whatever is down.
     std::optional<platform::PointerKind> device;
@@ -70,6 +71,10 @@ public:
     int Order() const override { return -10; }
     void BeginFrame(platform::Engine& engine) override;
     bool Finished() const { return _next >= _events.size() && !_aiming && !_releaseNext; }
+    // Nothing more can happen until game time moves on: the script is done,
+    // or its next event waits for a later game time, or for an aim (the
+    // view does not turn while the game is paused).
+    bool WaitsForGameTime(const platform::Engine& engine) const;
 
     enum class PointerAction { Down, Move, Up };
     // Where a scripted mouse's events go (screen pixels, whole ones): by
@@ -82,7 +87,7 @@ public:
 private:
     void Feed(platform::Engine& engine, PointerAction action, platform::Vec2 point,
               platform::PointerKind kind);
-    bool Due(const ScriptEvent& event, platform::Engine& engine) const;
+    bool Due(const ScriptEvent& event, const platform::Engine& engine) const;
     void Apply(const ScriptEvent& event, platform::Engine& engine);
     [[noreturn]] void Fail(const ScriptEvent& event, const std::string& problem) const;
 

@@ -27,6 +27,7 @@ SessionRecorder::SessionRecorder(platform::Engine& engine, const Options& option
     start.startScene = options.startScene;
     start.screen = engine.ScreenSize();
     start.sets = options.sets;
+    start.dev = options.dev;
     start.prefs = engine.GetPrefs().List();
     start.assets =
         platform::AssetsDigest::Of(engine.GetSystem<platform::Assets>()->GetResources().AssetsDir());

@@ -37,6 +37,7 @@ std::unique_ptr<platform::PrefsStore> StartFromRecording(const Recording& record
     options.date = platform::Clock::ParseMoment(recording.date);
     options.startScene = recording.startScene;
     options.sets = recording.sets;
+    options.dev = recording.dev;
     auto prefs = std::make_unique<platform::MemoryPrefsStore>();
     for (const platform::PrefEntry& entry : recording.prefs) {
         prefs->Set(entry);
@@ -129,11 +130,21 @@ int RunSim(const Options& given, const char* argv0, std::ostream& err) {
             if (options.levels && levels.Ended() >= *options.levels) {
                 break;
             }
+            if (engine->QuitRequested()) {
+                break;
+            }
+            // Game time stands still while paused: with no script input left
+            // that could resume it, --seconds (or the next level) would never come.
+            if (!options.frames && engine->Paused() && engine->PauseRequested() &&
+                (player == nullptr || player->WaitsForGameTime(*engine))) {
+                engine->GetLog().Warning("The game is paused and the script has no input left to resume it");
+                engine->GetTrace().Flush();
+                break;
+            }
             engine->Frame(options.dt);
             StopOnDataFailure(*engine);
             checkOutputs();
         }
-        (void)player;
 
         if (!options.summaryFile.empty()) {
             auto summaryFile = OpenOutput(options.summaryFile, "--summary");

@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/prefs/DefaultPrefsPath.h"
 #include "platform/prefs/PrefsCommand.h"
+#include "presentation/PlayerSettings.h"
 #include "progression/PlayerPrefManager.h"
 
 namespace {
@@ -20,6 +21,9 @@ namespace {
 platform::KnownPrefTypes GameKeyTypes() {
     platform::KnownPrefTypes types;
     for (const platform::PrefEntry& entry : game::PlayerPrefManager::FirstRunValues()) {
+        types.emplace(entry.key, entry.Type());
+    }
+    for (const platform::PrefEntry& entry : game::PlayerSettings::Defaults()) {
         types.emplace(entry.key, entry.Type());
     }
     return types;

@@ -18,10 +18,17 @@ void AdVideoNpcTakeDown::DescribeFields(platform::FieldVisitor& fields) {
 void AdVideoNpcTakeDown::Awake() {
     // The newest figure answers the developer commands.
     Instance = this;
-    _rigidbodies = RagDoll::CollectBodies(GetGameObject());
     if (platform::GameObject* h = head.Get()) {
         _headRb = h->GetComponent<platform::Rigidbody>();
+        // A figure made from the contestants' own template carries no body on
+        // its head; it is given one (still until the knock-down), or Die()
+        // would leave the detached head hanging in the air.
+        if (!_headRb) {
+            _headRb = platform::Rigidbody::AddTo(*h);
+        }
     }
+    // Taken after, so a head body given here is part of the rag-doll.
+    _rigidbodies = RagDoll::CollectBodies(GetGameObject());
 }
 
 void AdVideoNpcTakeDown::Start() {

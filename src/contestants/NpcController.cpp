@@ -1,7 +1,5 @@
 #include "contestants/NpcController.h"
 
-#include <algorithm>
-
 #include "level/GeneralManager.h"
 #include "level/MapInfo.h"
 #include "platform/core/Fields.h"
@@ -14,55 +12,13 @@ void NpcController::DescribeFields(platform::FieldVisitor& fields) {
     ContestantBase::DescribeFields(fields);
 }
 
+GeneralManager* NpcController::LevelManager() const {
+    return _generalManager.Get();
+}
+
 void NpcController::JoinRace() {
     _generalManager = GeneralManager::Instance.Get();
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->playerList.emplace_back(this);
-    }
-}
-
-void NpcController::LeaveRace() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        auto& list = manager->playerList;
-        list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& ref) { return ref == this; }),
-                   list.end());
-    }
-}
-
-void NpcController::ReportFailed() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->IncrementNumberOfFailed();
-    }
-}
-
-void NpcController::ReportEscaped() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->PlayerEscaped();
-    }
-}
-
-void NpcController::ReportLeft() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->PlayerLeftDecrement();
-    }
-}
-
-void NpcController::ReportCorrectKill() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->KillFailedPlayer();
-    }
-}
-
-void NpcController::ReportWrongKill() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->LevelFailed();
-    }
-}
-
-void NpcController::ReportCountChanged() {
-    if (GeneralManager* manager = _generalManager.Get()) {
-        manager->UpdatePlayerCountText();
-    }
+    ContestantOf::JoinRace();
 }
 
 void NpcController::ChooseTargets(platform::Vec3& finish, platform::Vec3& escape) {

@@ -12,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/Services.h"
 #include "presentation/SoundManager.h"
@@ -79,11 +78,7 @@ void GeneralManager::Awake() {
         InitializeInterstitialAds();
         InitializeRewardedAds();
     }
-    if (auto* services = GetEngine().GetSystem<platform::Services>()) {
-        services->AdNetwork().Initialize();
-    }
-    // The tweening facility needs no set-up: its default settings are built in.
-    GetTime().SetTargetFrameRate(60);
+    StartServices();
     if (!Instance) {
         Instance = this;
     } else {

@@ -1,8 +1,11 @@
 #include "level/CounterManager.h"
+#include "level/DevTool.h"
 #include "level/EnvironmentManager.h"
 #include "level/GameComponents.h"
+#include "level/GameManagerTutorial.h"
 #include "level/GeneralManager.h"
 #include "level/MapInfo.h"
+#include "level/TutorialManager.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/ui/OperationRegistry.h"
 
@@ -29,6 +32,9 @@ void RegisterGeneralManagerOperations(platform::OperationRegistry& operations) {
     for (const auto& [name, op] : plain) {
         operations.Register<GeneralManager>(name, op);
     }
+    // The tutorial level's start and its end panel's way out.
+    operations.Register<GameManagerTutorial>("GameStart", &GameManagerTutorial::GameStart);
+    operations.Register<GameManagerTutorial>("RestartGame", &GameManagerTutorial::RestartGame);
 }
 
 }  // namespace
@@ -39,6 +45,9 @@ void RegisterLevelComponents() {
     registry.Register<CounterManager>();
     registry.Register<EnvironmentManager>();
     registry.Register<MapInfo>();
+    registry.Register<GameManagerTutorial>();
+    registry.Register<TutorialManager>();
+    registry.Register<DevTool>();
 
     RegisterGeneralManagerOperations(platform::OperationRegistry::Instance());
 }

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "contestants/NpcController.h"
+#include "contestants/NpcTutorial.h"
 #include "level/LevelTrace.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/services/Services.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
 #include "weapons/Fire.h"
@@ -35,6 +38,14 @@ void LevelManagerBase<Npc>::DescribeSharedFields(platform::FieldVisitor& fields)
     fields.Field("_instantStart", _instantStart);
     fields.Field("_playerEscaped", _playerEscaped);
     fields.Field("numOfAlive", numOfAlive);
+}
+
+template <class Npc>
+void LevelManagerBase<Npc>::StartServices() {
+    if (auto* services = this->GetEngine().template GetSystem<platform::Services>()) {
+        services->AdNetwork().Initialize();
+    }
+    this->GetTime().SetTargetFrameRate(60);
 }
 
 template <class Npc>
@@ -245,5 +256,6 @@ void LevelManagerBase<Npc>::UpdateMouseLookSensitivity() {
 }
 
 template class LevelManagerBase<NpcController>;
+template class LevelManagerBase<NpcTutorial>;
 
 }  // namespace game

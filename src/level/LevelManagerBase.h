@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "level/GameTypes.h"
-#include "platform/core/Component.h"
+#include "level/LevelState.h"
 #include "platform/core/Ref.h"
 
 namespace game {
@@ -24,15 +24,8 @@ class UIManager;
 // Member definitions live in LevelManagerBase.cpp, which instantiates the
 // template for each contestant type.
 template <class Npc>
-class LevelManagerBase : public platform::Component {
+class LevelManagerBase : public LevelState {
 public:
-    GameState CurrentState() const { return _gameState; }
-    LightState CurrentLight() const { return _lightState; }
-    TouchState CurrentTouchState() const { return _touchState; }
-    // The guns disable touch while a shot is under way.
-    void EnableTouch() { _touchState = TouchState::TouchEnabled; }
-    void DisableTouch() { _touchState = TouchState::TouchDisabled; }
-
     // Reports from contestants; counted in any state, even after GameEnd.
     void IncrementNumberOfFailed();
     void KillFailedPlayer();
@@ -51,8 +44,7 @@ public:
     float LightCounter() const { return _counter; }
     float LightChangeRate() const { return _lightChangeRate; }
 
-    // Set in the scene.
-    platform::Ref<UIManager> _uiManager;
+    // Set in the scene (with _uiManager).
     // Percent: an eligible red light is an all-fail one when this is at least
     // an integer drawn from 0 to 100 (so 0 still hits 1 time in 101).
     float allFailChance = 0.0f;
@@ -73,6 +65,9 @@ protected:
     virtual void OnEscapeCounted() = 0;
 
     void DescribeSharedFields(platform::FieldVisitor& fields);
+    // On creation: the ad network and 60 frames a second (the tweening
+    // facility needs no set-up: its default settings are built in).
+    void StartServices();
     // Sound manager, loadout, aim control and hit resolution of the scene.
     void TakeSceneReferences();
     // Pause, Red, TouchDisabled, _counter 0: the level waits for its start.
@@ -105,9 +100,6 @@ protected:
     platform::Ref<Scope> _scope;
     platform::Ref<MouseLook> _mouseLook;
     platform::Ref<Fire> _fire;
-    GameState _gameState = GameState::Pause;
-    LightState _lightState = LightState::Red;
-    TouchState _touchState = TouchState::TouchDisabled;
     float _lightChangeRate = 0.0f;
     float _counter = 0.0f;
     int _numOfFailed = 0;

@@ -1,7 +1,7 @@
 #include "presentation/GraphicRaycastControl.h"
 
 #include "level/GameTypes.h"
-#include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
@@ -20,12 +20,12 @@ void GraphicRaycastControl::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void GraphicRaycastControl::Start() {
-    _generalManager = GeneralManager::Instance;
+    _generalManager = LevelState::Current();
     _scope = GetScene().FindObjectOfType<Scope>();
 }
 
 void GraphicRaycastControl::Update() {
-    GeneralManager* manager = _generalManager.Get();
+    LevelState* manager = _generalManager.Get();
     if (manager == nullptr || manager->CurrentState() != GameState::Play ||
         manager->CurrentTouchState() != TouchState::TouchEnabled) {
         return;

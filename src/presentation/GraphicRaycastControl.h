@@ -5,7 +5,7 @@
 
 namespace game {
 
-class GeneralManager;
+class LevelState;
 class Scope;
 
 // The touch filter over the play-time controls. For every press during play
@@ -34,7 +34,7 @@ private:
     void OnPointerDown();
     void OnPointerUp();
 
-    platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<LevelState> _generalManager;
     platform::Ref<Scope> _scope;
     bool _tutorialUI = false;
 };

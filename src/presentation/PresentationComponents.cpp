@@ -5,7 +5,11 @@
 #include "platform/ui/OperationRegistry.h"
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
+#include "presentation/PauseMenu.h"
+#include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TutorialEndUI.h"
+#include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiConfetti.h"
 
@@ -94,6 +98,8 @@ void RegisterPresentationComponents() {
     registry.Register<UIManager>();
     registry.Register<SoundManager>();
     registry.Register<GraphicRaycastControl>();
+    registry.Register<TutorialEndUI>();
+    registry.Register<TutorialOffer>();
     registry.Register<UiConfetti>();
     registry.Register<AdPanel>();
 
@@ -103,7 +109,33 @@ void RegisterPresentationComponents() {
     operations.Register<SoundManager>("Play", &SoundManager::Play);
     operations.Register<SoundManager>("Stop", &SoundManager::Stop);
     operations.Register<SoundManager>("StopAll", &SoundManager::StopAll);
+    operations.Register<TutorialOffer>("PlayTutorial", &TutorialOffer::PlayTutorial);
+    operations.Register<TutorialOffer>("CloseOffer", &TutorialOffer::CloseOffer);
     operations.Register<AdPanel>("CloseAd", &AdPanel::CloseAd);
+
+    registry.Register<PauseMenu>();
+    registry.Register<SettingsPanel>();
+    operations.Register<PauseMenu>("Pause", &PauseMenu::Pause);
+    operations.Register<PauseMenu>("Resume", &PauseMenu::Resume);
+    operations.Register<PauseMenu>("OpenSettings", &PauseMenu::OpenSettings);
+    operations.Register<PauseMenu>("QuitToStartScreen", &PauseMenu::QuitToStartScreen);
+    operations.Register<PauseMenu>("Quit", &PauseMenu::Quit);
+    using Step = void (SettingsPanel::*)();
+    for (const auto& [name, step] : std::initializer_list<std::pair<const char*, Step>>{
+             {"Open", &SettingsPanel::Open},
+             {"Close", &SettingsPanel::Close},
+             {"VolumeDown", &SettingsPanel::VolumeDown},
+             {"VolumeUp", &SettingsPanel::VolumeUp},
+             {"ToggleEffects", &SettingsPanel::ToggleEffects},
+             {"SensitivityDown", &SettingsPanel::SensitivityDown},
+             {"SensitivityUp", &SettingsPanel::SensitivityUp},
+             {"ToggleInvertY", &SettingsPanel::ToggleInvertY},
+             {"ToggleFullscreen", &SettingsPanel::ToggleFullscreen},
+             {"ToggleVsync", &SettingsPanel::ToggleVsync},
+             {"ToggleHaptics", &SettingsPanel::ToggleHaptics},
+         }) {
+        operations.Register<SettingsPanel>(name, step);
+    }
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PrefsStore.h"
@@ -55,6 +56,7 @@ void PlayerPrefManager::Awake() {
     } else if (Instance.Get() != this) {
         GetScene().Destroy(this);
     }
+    _firstLaunch = !GetPrefs().HasKey("level");
     InitializePrefs();
 }
 
@@ -121,14 +123,22 @@ void PlayerPrefManager::Increment(const std::string& key) {
     GetPrefs().IncrementInt(key);
 }
 
+void PlayerPrefManager::DescribeFields(platform::FieldVisitor& fields) {
+    fields.Field("practice", practice);
+}
+
 void PlayerPrefManager::ShotFired() {
-    Increment("shotsFired");
+    if (!practice) {
+        Increment("shotsFired");
+    }
 }
 void PlayerPrefManager::ShotHit() {
     Increment("shotsHit");
 }
 void PlayerPrefManager::ShotMiss() {
-    Increment("shotsMiss");
+    if (!practice) {
+        Increment("shotsMiss");
+    }
 }
 void PlayerPrefManager::MistakeMade() {
     Increment("mistakesMade");

@@ -33,7 +33,16 @@ public:
     // "dddd, dd MMMM yyyy" with English names: "Wednesday, 05 March 2025".
     static std::string FormatPlayDate(const std::tm& date);
 
+    void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;
+
+    // Set in the scene: a practice level (the tutorial), whose shots count in
+    // no statistic; the accuracy shown is the player's in real levels.
+    bool practice = false;
+
+    // The store held no saved progress when this manager was created: the
+    // game's very first launch (the start screen then offers the tutorial).
+    bool FirstLaunch() const { return _firstLaunch; }
 
     void ShotFired();
     void ShotHit();
@@ -65,6 +74,8 @@ public:
     static std::vector<platform::PrefEntry> FirstRunValues();
 
 private:
+    bool _firstLaunch = false;
+
     void Increment(const std::string& key);
     void UpdateSessionKillCount();
     void UpdateSessionHeadshotCount();

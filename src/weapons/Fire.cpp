@@ -1,8 +1,10 @@
 #include "weapons/Fire.h"
 
 #include "contestants/Boss.h"
+#include "contestants/ContestantBase.h"
 #include "contestants/FailScenario.h"
-#include "contestants/NpcController.h"
+#include "contestants/InWorldHeadPopUp.h"
+#include "contestants/InWorldKillUI.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
@@ -113,23 +115,32 @@ void Fire::MissedShot() {
 
 void Fire::NpcHit(const platform::RaycastHit& hit) {
     platform::GameObject* body = hit.bodyObject != nullptr ? hit.bodyObject : hit.gameObject;
-    NpcController* npc = body->GetComponentInParent<NpcController>();
+    // Either twin: the tutorial's contestants are shot as the race's are.
+    ContestantBase* npc = body->GetComponentInParent<ContestantBase>();
     if (npc == nullptr) {
         return;
     }
     // The collider's object is read before TakeHit, which may retag or
     // re-parent the figure's parts.
     const bool headShot = hit.gameObject->Name() == kHeadName;
-    const platform::Ref<NpcController> contestant(npc);
+    const platform::Ref<ContestantBase> contestant(npc);
     npc->TakeHit();
     PlayBloodParticle(hit.point);
+    // The labels float over the figure shot, where the scope is looking.
+    if (headShot) {
+        if (InWorldHeadPopUp* label = InWorldHeadPopUp::Instance.Get()) {
+            label->ActivateHeadShotUI(hit.point);
+        }
+    } else if (InWorldKillUI* label = InWorldKillUI::Instance.Get()) {
+        label->ActivateHeadShotUI(hit.point);
+    }
     if (!headShot) {
         return;
     }
     if (auto* ui = _uiManager.Get()) {
         ui->PlayHeadshotAnimation();
     }
-    if (NpcController* still = contestant.Get()) {
+    if (ContestantBase* still = contestant.Get()) {
         still->TurnOffHead(GetTransform().Position());
     }
 }

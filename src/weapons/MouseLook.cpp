@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
+#include "presentation/PlayerSettings.h"
 #include "presentation/UIManager.h"
 #include "progression/NumberText.h"
 
@@ -84,12 +85,18 @@ void MouseLook::OnEnable() {
 }
 
 void MouseLook::Start() {
-    _generalManager = GeneralManager::Instance;
+    _generalManager = LevelState::Current();
     _uiManager = GetScene().FindObjectOfType<UIManager>();
+    ApplyAimSettings(PlayerSettings::Load(GetPrefs(), GetLog()));
+}
+
+void MouseLook::ApplyAimSettings(const PlayerSettings& settings) {
+    _aimSensitivity = settings.aimSensitivity;
+    _invertY = settings.invertY;
 }
 
 bool MouseLook::InPlay() const {
-    const GeneralManager* manager = _generalManager.Get();
+    const LevelState* manager = _generalManager.Get();
     return manager != nullptr && manager->CurrentState() == GameState::Play;
 }
 
@@ -98,7 +105,8 @@ platform::Input* MouseLook::GetInput() const {
 }
 
 float MouseLook::DegreesPerPixel(platform::PointerKind kind) const {
-    return mouseSensitivity * kDragSeconds * (kind == platform::PointerKind::Mouse ? mouseAimScale : 1.0f);
+    return mouseSensitivity * kDragSeconds * _aimSensitivity *
+           (kind == platform::PointerKind::Mouse ? mouseAimScale : 1.0f);
 }
 
 void MouseLook::Update() {
@@ -132,7 +140,7 @@ void MouseLook::GetUserInputAndUpdate() {
     const float perPixel = DegreesPerPixel(touch.kind);
     const float edgeSeconds = GetTime().DeltaTime() / kDragSeconds;
     const float yaw = h * perPixel * (_fingerAtTheEdgeX ? edgeSeconds : 1.0f);
-    const float rise = v * perPixel * (_fingerAtTheEdgeY ? edgeSeconds : 1.0f);
+    const float rise = _fingerAtTheEdgeY ? v * perPixel * edgeSeconds : (_invertY ? -v : v) * perPixel;
     if (platform::GameObject* self = _thisTransform.Get()) {
         self->GetTransform().RotateAboutUp(yaw);
     }
@@ -282,7 +290,7 @@ MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platfo
     if (perPixel <= 0.0f) {
         return step;
     }
-    platform::Vec2 delta(yaw / perPixel, -rise / perPixel);
+    platform::Vec2 delta(yaw / perPixel, (_invertY ? rise : -rise) / perPixel);
     platform::Vec2 low(_screenWidth / 11.0f + 1.0f, _screenHeight / 10.0f + 1.0f);
     platform::Vec2 high(_screenWidth - _screenWidth / 11.0f - 1.0f, _screenHeight);
     if (kind == platform::PointerKind::Mouse) {

@@ -14,8 +14,9 @@ class GameObject;
 
 namespace game {
 
-class GeneralManager;
+class LevelState;
 class UIManager;
+struct PlayerSettings;
 
 // Aim control: turns the shooter's view. Horizontal drags turn this object
 // about its own up axis; the vertical angle, kept within +-50 degrees, is set
@@ -30,7 +31,9 @@ class UIManager;
 // gave, so at the rate the game asks for nothing changes.) An edge zone is a
 // rate per second and keeps the frame time. A mouse moves in counts that
 // cover many more pixels than a finger for the same aim, so its movement
-// (edge zones included) is scaled down by mouseAimScale.
+// (edge zones included) is scaled down by mouseAimScale. The player's aim
+// sensitivity multiplies both, and an inverted vertical aim turns a drag up
+// into a look up (the bottom edge zone keeps its direction).
 // After each shot the recoil kick runs and drags are ignored for one second;
 // LookAtTheBoss turns the view toward the boss for one second.
 //
@@ -64,6 +67,9 @@ public:
     void ShakeCamera(const platform::Vec3& strength, float shakeDuration);
     // Turns toward `bossPos` for one second at kBossTurnSpeed; drags go on.
     void LookAtTheBoss(const platform::Vec3& bossPos);
+    // The player's aim sensitivity and vertical inversion; read from the
+    // saved settings before the first frame, and again when they change.
+    void ApplyAimSettings(const PlayerSettings& settings);
 
     // One step of scripted aiming (the script player's "aim"), as a finger
     // or a mouse of `kind` would make it: where the pointer should go next.
@@ -127,7 +133,7 @@ private:
     platform::Routine StopLookingRoutine();
     bool AimRayHits(platform::GameObject& target) const;
 
-    platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<LevelState> _generalManager;
     platform::Ref<UIManager> _uiManager;
     platform::Ref<platform::GameObject> _thisTransform;
     platform::Vec3 _bossPosition{0.0f};
@@ -139,6 +145,8 @@ private:
     bool _lookAtTheOldMan = false;
     bool _fingerAtTheEdgeX = false;
     bool _fingerAtTheEdgeY = false;
+    float _aimSensitivity = 1.0f;
+    bool _invertY = false;
 };
 
 }  // namespace game

@@ -39,6 +39,9 @@ inline constexpr RifleTraits kSerialKiller{RifleStyle::StayScoped, "SerialKiller
                                            ReloadSound::Never};
 inline constexpr RifleTraits kSerialNightmare{RifleStyle::StayScoped, "SerialNightmare", nullptr,
                                               ReloadSound::Never};
+// The rocket launcher plays its own sounds ("Boomstick" at launch,
+// "BoomstickReload" when its fire-rate wait begins).
+inline constexpr RifleTraits kBoomstick{RifleStyle::SingleShot, "Boomstick", nullptr, ReloadSound::Never};
 }  // namespace rifles
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -23,8 +24,10 @@ void Scope::Start() {
 }
 
 void Scope::LateUpdate() {
-    const GeneralManager* manager = _generalManager.Get();
-    if (manager == nullptr || manager->CurrentState() != GameState::Play) {
+    // The tutorial level has no GeneralManager: the state comes from
+    // whichever level manager runs the scene.
+    const LevelState* level = LevelState::Current();
+    if (level == nullptr || level->CurrentState() != GameState::Play) {
         return;
     }
     if (Gun* gun = CurrentGun()) {

@@ -1,6 +1,6 @@
 #include "weapons/ScopedRifle.h"
 
-#include "level/GeneralManager.h"
+#include "level/LevelState.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -51,7 +51,7 @@ void ScopedRifle::Start() {
     if (platform::Camera* camera = _mainCamera.Get()) {
         _normalCameraFOV = camera->FieldOfView();
     }
-    _generalManager = GeneralManager::Instance;
+    _generalManager = LevelState::Current();
     _soundManager = SoundManager::Instance;
     // A loadout that activated this gun before its first frame (its object
     // was hidden in the scene, so Start waited) keeps it in hand.
@@ -110,7 +110,7 @@ void ScopedRifle::Control(bool waitRaycast) {
         }
         return;
     }
-    if (_canScope && PointerReleasedThisFrame()) {
+    if (_canScope && PointerReleasedThisFrame() && ReadyToFire()) {
         _canScope = false;
         if (_traits.SingleShot()) {
             StartRoutine(FireGun());
@@ -182,12 +182,7 @@ void ScopedRifle::FireAtOnce() {
 }
 
 void ScopedRifle::AfterFire() {
-    if (auto* image = scopeImage.Get()) {
-        image->SetActive(false);
-    }
-    if (auto* view = weaponCamera.Get()) {
-        view->SetActive(true);
-    }
+    ShowScopeOverlay(false);
     SetScopedAnimation(false);
     SetCameraFOV(_normalCameraFOV);
     if (auto* manager = _generalManager.Get()) {

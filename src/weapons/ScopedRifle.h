@@ -16,7 +16,7 @@ class GameObject;
 namespace game {
 
 class Fire;
-class GeneralManager;
+class LevelState;
 class MouseLook;
 class SoundManager;
 
@@ -24,7 +24,9 @@ class SoundManager;
 // SerialKiller, SerialNightmare): press to bring the scope up, release to
 // fire, then wait out the fire rate. Each twin is its own registered
 // component that hands its RifleTraits to this base; the traits are the only
-// place where the twins differ.
+// place where the twins differ. The rocket launcher (Boomstick) runs the same
+// single-shot sequence and replaces its shot, its fire-rate wait and what
+// its scoped view hides through the protected hooks below.
 //
 // Timing, single-shot style, with the release at time 0: kick, touch off,
 // sound, hit and reload sound at once; the scope drops and touch comes back
@@ -80,7 +82,7 @@ public:
     float hitDamage = 25.0f;
 
 protected:
-    platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<LevelState> _generalManager;
     platform::Ref<SoundManager> _soundManager;
     platform::Ref<platform::Animator> _animatorSniper;
     platform::Ref<Fire> _fire;
@@ -92,24 +94,32 @@ protected:
     bool _canFire = false;
     bool _scoped = false;
 
+    // Whether a release while scoped starts the shot (a launcher with no
+    // rockets left says no, and stays scoped).
+    virtual bool ReadyToFire() const { return true; }
+    // The single-shot fire routine, from the release to AfterFire.
+    virtual platform::Routine FireGun();
+    // The wait after the shot sequence, ending with the gun ready again.
+    virtual platform::Routine WaitFireRate();
+    // The scope overlay up or down; a rifle also swaps the gun-model view.
+    virtual void ShowScopeOverlay(bool scoped);
+
+    void AfterFire();
+    void EnableGun() { _canFire = true; }
+    void SetCameraFOV(float degrees);
+    void PlaySound(const char* name);
+
 private:
     void Control(bool waitRaycast);
     bool PointerReleasedThisFrame() const;
     platform::Routine ScopeView();
     void DuringScopeView();
-    void ShowScopeOverlay(bool scoped);
-    platform::Routine FireGun();
     void FireAtOnce();
-    void AfterFire();
-    platform::Routine WaitFireRate();
-    void EnableGun() { _canFire = true; }
     void ResetBeforeChanging();
     void CameraScopeFOV();
-    void SetCameraFOV(float degrees);
     void SetScopedAnimation(bool scoped);
     void PlayGunSound();
     void PlayReloadIfDue();
-    void PlaySound(const char* name);
 
     const RifleTraits& _traits;
 };

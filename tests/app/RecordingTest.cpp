@@ -101,6 +101,7 @@ TEST_F(RecordingTest, WhatIsWrittenIsReadBackExactly) {
     Recording header = start;
     header.seed = std::numeric_limits<std::uint64_t>::max();
     header.sets = {"MouseLook.mouseAimScale=0.03"};
+    header.dev = true;
     header.prefs = {{"a", std::numeric_limits<int>::min()}, {"b", 0.1f}, {"c", std::string("say \"hi\"\n")}};
     const fs::path written = dir.Path() / "all.jsonl";
     {
@@ -115,6 +116,7 @@ TEST_F(RecordingTest, WhatIsWrittenIsReadBackExactly) {
     EXPECT_EQ(read.startScene, 1);
     EXPECT_EQ(read.screen, header.screen);
     EXPECT_EQ(read.sets, header.sets);
+    EXPECT_TRUE(read.dev);
     ASSERT_EQ(read.prefs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.prefs[i].key, header.prefs[i].key);
@@ -153,6 +155,30 @@ TEST_F(RecordingTest, AReplayRunsItsFramesFromTheRecordedProgressAndDay) {
     EXPECT_EQ(summary["scene"], 1);
     EXPECT_EQ(summary["prefs"]["level"], 4);
     EXPECT_EQ(summary["prefs"]["firstPlayDate"], "Wednesday, 04 March 2026");
+}
+
+// A developer's session replays with its key commands; one recorded without
+// them (or before recordings said) replays without.
+TEST_F(RecordingTest, AReplayHasTheDeveloperCommandsWhenTheSessionHad) {
+    for (bool dev : {true, false}) {
+        SCOPED_TRACE(dev);
+        Recording header = start;
+        header.dev = dev;
+        const fs::path written = dir.Path() / "keys.jsonl";
+        {
+            app::RecordingWriter writer(written.string(), header);
+            for (int frame = 0; frame < 10; ++frame) {
+                std::vector<InputEvent> input;
+                if (frame == 5) {
+                    input.push_back(Event(InputEvent::Kind::KeyDown, {}, platform::PointerKind::Finger, "S"));
+                }
+                writer.WriteFrame(1.0 / 60.0, header.screen, input);
+            }
+        }
+        const auto result = Replay({"--summary", "-"}, written);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(nlohmann::json::parse(result.out)["state"], dev ? "Play" : "Pause");
+    }
 }
 
 TEST_F(RecordingTest, OtherAssetsAreRefusedNamingTheFilesThatDiffer) {
@@ -219,6 +245,7 @@ TEST_F(RecordingTest, AMalformedRecordingNamesTheFileTheLineAndTheProblem) {
         {"pref", header(R"("type":"int","value":4)", R"("type":"int","value":"four")"),
          " line 1: the saved key level has no int value"},
         {"seed", header("\"seed\":7", "\"seed\":-7"), " line 1: \"seed\" must be a whole number"},
+        {"dev", header("\"dev\":false", "\"dev\":\"yes\""), " line 1: \"dev\" must be true or false"},
         {"assets", header("\"sha256\":\"", "\"sha256\":\"zz"), " line 1: \"assets\": expected"},
     };
     for (const Case& c : cases) {
@@ -240,7 +267,8 @@ TEST_F(RecordingTest, OptionsThatWouldChangeTheRunAreRefusedWithAReplay) {
                                                   {"--seconds", "2"},
                                                   {"--set", "MouseLook.mouseAimScale=1"},
                                                   {"--prefs", ":memory:"},
-                                                  {"--date", "2025-01-02"}}) {
+                                                  {"--date", "2025-01-02"},
+                                                  {"--dev"}}) {
         const auto result = Replay(extra);
         EXPECT_EQ(result.exitCode, 2) << extra[0];
         EXPECT_NE(result.err.find(extra[0] + " cannot be given with it"), std::string::npos) << result.err;

@@ -73,7 +73,7 @@ ContestantWorld::ContestantWorld(std::uint64_t seed) : engine(seed), scene(engin
     prefs = managers->AddComponent<game::PlayerPrefManager>();
     scene.BeginBatch();
     sound = managers->AddComponent<game::SoundManager>();
-    for (const char* name : {"Cash", "Gun"}) {
+    for (const char* name : {"Cash", "Gun", "Explosion"}) {
         game::Sound entry;
         entry.name = name;
         entry.Clip = name;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonFields.h"
@@ -106,6 +108,26 @@ TEST_F(LifetimeTest, InstanceReadsEmptyAfterItsSceneIsUnloaded) {
     engine.Scenes().LoadScene(2);
     engine.Frame(0.1);
     EXPECT_FALSE(Manager::Instance);
+}
+
+TEST_F(LifetimeTest, ARunsAdditionsToASceneComeAfterItsOwnObjectsAtEveryLoadOfThatSceneOnly) {
+    engine.Scenes().RegisterScene(1, "game", [](platform::Scene& s) { s.CreateObject("level"); });
+    engine.Scenes().RegisterScene(2, "other", [](platform::Scene& s) { s.CreateObject("else"); });
+    engine.Scenes().AddToScene(1, [](platform::Scene& s) { s.CreateObject("tool"); });
+    auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& object : engine.ActiveScene().Objects()) {
+            found.push_back(object->Name());
+        }
+        return found;
+    };
+    for (int load : {1, 2, 1}) {
+        SCOPED_TRACE(load);
+        engine.Scenes().LoadSceneNow(load);
+        const std::vector<std::string> expected =
+            load == 1 ? std::vector<std::string>{"level", "tool"} : std::vector<std::string>{"else"};
+        EXPECT_EQ(names(), expected);
+    }
 }
 
 TEST_F(LifetimeTest, ADuplicateManagerRemovedInAwakeNeverRuns) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -151,6 +152,51 @@ TEST_F(SdlInputBackendTest, TheWindowLosingFocusIsSeenAtTheNextSnapshotAndHeardW
     Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Frame();
     EXPECT_TRUE(input.HasFocus());
+}
+
+// Game code sees no frame while the game is paused: a release (or a press)
+// made behind the pause panel must reach it on the first frame it runs
+// again, or a gun held when the game paused would wait for ever.
+TEST_F(SdlInputBackendTest, APointerChangedWhilePausedIsAnEdgeOnTheFirstFrameBack) {
+    struct Case {
+        bool heldBefore;
+        bool heldAfter;
+        bool down;  // the edge the game sees on resuming
+        bool up;
+    };
+    for (const Case& c : std::vector<Case>{{true, false, false, true},
+                                           {false, true, true, false},
+                                           {true, true, false, false},
+                                           {false, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.heldBefore) + " -> " + std::to_string(c.heldAfter));
+        platform::Input fresh;
+        auto frame = [&](bool paused) {
+            engine.GetTime().SetPaused(paused);
+            fresh.BeginFrame(engine);
+        };
+        if (c.heldBefore) {
+            fresh.PointerDown({10, 10});
+        }
+        frame(false);
+        frame(true);
+        if (c.heldBefore != c.heldAfter) {
+            if (c.heldAfter) {
+                fresh.PointerDown({20, 20});
+            } else {
+                fresh.PointerUp();
+            }
+        }
+        frame(true);
+        frame(true);
+        frame(false);
+        EXPECT_EQ(fresh.GetMouseButtonDown(0), c.down);
+        EXPECT_EQ(fresh.GetMouseButtonUp(0), c.up);
+        EXPECT_EQ(fresh.TouchCount(), c.down || c.up || c.heldAfter ? 1 : 0);
+        frame(false);
+        EXPECT_FALSE(fresh.GetMouseButtonDown(0));
+        EXPECT_FALSE(fresh.GetMouseButtonUp(0));
+    }
+    engine.GetTime().SetPaused(false);
 }
 
 }  // namespace

@@ -202,6 +202,30 @@ TEST_F(TriggerTest, AnOverlapPresentFromTheStartCountsOnceUntilItEndsAndBegins) 
     EXPECT_EQ(atZone->entered.size(), 3u) << "a collider that comes back is a new overlap";
 }
 
+TEST_F(TriggerTest, AGrowingBallReachesWhatItDidNotTouchAndNeverRepeatsAnOverlap) {
+    // A ball trigger grows in place (a rocket): a crate that touches it from
+    // the start is heard once however often it is resized, and a second,
+    // farther crate once the ball reaches it.
+    SphereCollider* ball = Sphere("Ball", Vec3(0), 0.5f);
+    ball->SetTrigger(true);
+    auto* atBall = ball->GetGameObject().AddComponent<TriggerRecorder>();
+    Box("Near", Vec3(0.6f, 0, 0), Vec3(0.4f));
+    Box("Far", Vec3(3.0f, 0, 0), Vec3(0.4f));
+    Frames(2);
+    EXPECT_EQ(atBall->entered, std::vector<std::string>{"Near"});
+    Transform& t = ball->GetTransform();
+    for (int i = 0; i < 30; ++i) {
+        t.SetLocalScale(t.LocalScale() + Vec3(0.2f));
+        ball->Rescale();
+        Frames(1);
+    }
+    EXPECT_EQ(atBall->entered, (std::vector<std::string>{"Near", "Far"}));
+    // Resizing without a change of scale rebuilds nothing and reports nothing.
+    ball->Rescale();
+    Frames(3);
+    EXPECT_EQ(atBall->entered.size(), 2u);
+}
+
 TEST_F(TriggerTest, OtherIsTheChildColliderThatTouched) {
     GameObject* figure = Object("Figure", Vec3(0));
     figure->AddComponent<Rigidbody>()->SetKinematic(true);

@@ -77,9 +77,9 @@ std::optional<Bar> FindBar(const Picture& picture, const platform::UiRect& area)
 }
 
 // The boss phase in a window: a calm, quick crowd leaves the course at once,
-// the boss comes out and runs, and two hits of the secondary gun each take
-// a part of its health. The bar over its head is read off the scoped view
-// after each hit.
+// the boss comes out and runs, and two hits of the secondary gun (a saved
+// "Serial Killer", which fires at each release) each take a part of its
+// health. The bar over its head is read off the scoped view after each hit.
 class BossBarWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -87,6 +87,10 @@ protected:
         for (double t = 11.6; t < 13.9; t += 0.3) {
             times.push_back(t);
         }
+        static testing_support::TempDir save;
+        const std::string prefs = (save.Path() / "save.db").string();
+        testing_support::RunProgram(FREEZESHOT_EXE, {"prefs", "--prefs", prefs, "set", "currentSecondaryGun",
+                                                     "string", "Serial Killer"});
         run = new play_test::PhotographedRun(
             R"({"t":1,"op":"tap","widget":"StartBtn"}
 {"t":11.5,"op":"aim","target":"OldMan 1"}
@@ -97,7 +101,7 @@ protected:
             {"--set", "NpcController.stopFailChance=0", "--set", "NpcController.lateStopFailChance=0",
              "--set", "GeneralManager.allFailChance=-1", "--set", "NpcController.minSpeed=20", "--set",
              "NpcController.maxSpeed=20", "--set", "GeneralManager._lightChangeRate=30", "--set",
-             "OldMan.runSpeed=10"});
+             "OldMan.runSpeed=10", "--prefs", prefs});
     }
     static void TearDownTestSuite() { delete run; }
 

@@ -112,8 +112,6 @@ struct PhotographedRun {
                                          "1",
                                          "--seed",
                                          "3",
-                                         "--prefs",
-                                         ":memory:",
                                          "--assets",
                                          scene_test::AssetsDir().string(),
                                          "--script",
@@ -125,6 +123,10 @@ struct PhotographedRun {
                                          "--log-level",
                                          "error"};
         args.insert(args.end(), extra.begin(), extra.end());
+        // Nothing is kept unless the run names a save of its own.
+        if (std::find(extra.begin(), extra.end(), "--prefs") == extra.end()) {
+            args.insert(args.end(), {"--prefs", ":memory:"});
+        }
         for (double t : times) {
             args.push_back("--screenshot");
             args.push_back(std::to_string(t) + ":" + (dir.Path() / (std::to_string(t) + ".png")).string());

@@ -26,7 +26,7 @@ inline void RegisterPlatformLooks() {
 // instances inside it (a map's contestants) are copied in the same way, so
 // a figure is drawn here exactly as the game's files build it, bones and all.
 inline nlohmann::json LookOnly(const platform::Resources& resources, nlohmann::json node) {
-    if (node.contains("template")) {
+    while (node.contains("template")) {  // a template may be an instance itself
         auto prefab = resources.LoadPrefab(node["template"].get<std::string>());
         nlohmann::json inlined = prefab ? prefab->root : nlohmann::json::object();
         for (const char* key : {"name", "tag", "layer", "active"}) {

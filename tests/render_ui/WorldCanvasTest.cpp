@@ -110,6 +110,7 @@ struct ViewCase {
     Vec3 eye;
     Vec3 eyeAngles;
     Vec3 panel;
+    Vec3 panelAngles{0.0f};  // how the panel's own object is turned
 };
 
 void PrintTo(const ViewCase& c, std::ostream* os) {
@@ -123,6 +124,7 @@ TEST_P(WorldCanvasViewTest, DrawsWhereTheCameraSeesThePanelAndAsLargeAsItLooks) 
     camera->GetTransform().SetPosition(c.eye);
     camera->GetTransform().SetEulerAngles(c.eyeAngles);
     panel->GetTransform().SetPosition(c.panel);
+    panel->GetTransform().SetEulerAngles(c.panelAngles);
     const Screenshot shot = Draw();
     Keep(shot, std::string("world_canvas_") + c.name);
 
@@ -149,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"off_centre_and_far", Vec3(0.0f), Vec3(0.0f), Vec3(-3.0f, 1.5f, 14.0f)},
                       // Turned and tilted, the panel still faces the view.
                       ViewCase{"turned_camera", Vec3(2.0f, 3.0f, -1.0f), Vec3(20.0f, -35.0f, 0.0f),
-                               Vec3(-2.0f, 1.0f, 5.0f)}),
+                               Vec3(-2.0f, 1.0f, 5.0f)},
+                      // However its object is turned (a billboard turns it
+                      // the way the camera looks), it reads neither rolled
+                      // nor upside down.
+                      ViewCase{"turned_panel", Vec3(0.0f), Vec3(0.0f), Vec3(0.0f, 0.0f, 6.0f),
+                               Vec3(10.0f, 180.0f, 0.0f)}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldCanvasTest, NothingShowsBehindTheCameraOrToACameraBlindToItsLayer) {

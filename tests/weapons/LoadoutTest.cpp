@@ -12,10 +12,13 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/data/Assets.h"
 #include "platform/data/CoreComponents.h"
+#include "platform/physics/RegisterPhysicsComponents.h"
 #include "platform/render/components/RenderComponents.h"
 #include "support/TempDir.h"
+#include "weapons/Boomstick.h"
 #include "weapons/Gun.h"
 #include "weapons/Punisher.h"
+#include "weapons/RapidFireGun.h"
 #include "weapons/SerialKiller.h"
 #include "weapons/Sniper.h"
 
@@ -277,10 +280,11 @@ TEST(Loadout, OutsidePlayTheGunInHandIsNotDriven) {
 
 // The shipped gun objects: one per catalogue name that has a rifle for now,
 // each named by its catalogue name, and none that downs the boss in one hit.
-TEST(Loadout, TheGunTemplatesCarryOneGunEachAndMakeTheBossFightSeveralHits) {
+TEST(Loadout, TheGunTemplatesAreTheTwelveGunsAndNoneMakesTheBossTrivialOrHopeless) {
     platform::RegisterCoreComponents();
     platform::RegisterAnimationComponents();
     platform::RegisterRenderComponents();
+    platform::RegisterPhysicsComponents();
     game::RegisterGameComponents();
     const std::filesystem::path root = FREEZESHOT_SOURCE_ASSETS;
     const json boss = json::parse(std::ifstream(root / "templates" / "Boss.json"));
@@ -305,23 +309,34 @@ TEST(Loadout, TheGunTemplatesCarryOneGunEachAndMakeTheBossFightSeveralHits) {
         SCOPED_TRACE(file);
         platform::GameObject* gun = assets->Instantiate(engine.ActiveScene(), "templates/guns/" + file);
         ASSERT_NE(gun, nullptr);
-        EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), gun->Name()), catalogue.end()) << gun->Name();
         int guns = 0;
         for (const auto& component : gun->Components()) {
             guns += game::AsGun(component.get()) != nullptr ? 1 : 0;
         }
         ASSERT_EQ(guns, 1);
-        const float damage = game::AsGun(game::FindGun(*gun))->GunDamage();
-        EXPECT_GT(damage, 0.0f);
-        EXPECT_GE(std::ceil(maxHealth / damage), 2.0f);
-        EXPECT_LE(std::ceil(maxHealth / damage), 15.0f);
+        platform::Component* component = game::FindGun(*gun);
+        const float damage = game::AsGun(component)->GunDamage();
+        ASSERT_GT(damage, 0.0f);
+        const float hits = std::ceil(maxHealth / damage);
+        // No gun brings the boss down in one hit.
+        EXPECT_GE(hits, 2.0f);
+        if (auto* launcher = dynamic_cast<game::Boomstick*>(component)) {
+            // The rockets of one level are enough, with one to spare.
+            EXPECT_LE(hits + 1.0f, static_cast<float>(launcher->bulletAmount));
+        } else if (auto* rapid = dynamic_cast<game::RapidFireGun*>(component)) {
+            // Held on the boss: the spin-up and the shots fit well inside its run.
+            const float seconds = game::RapidFireGun::kSpinUpSeconds + hits * rapid->m_fireRate;
+            EXPECT_GE(seconds, 3.0f);
+            EXPECT_LE(seconds, 8.0f);
+        } else {
+            EXPECT_LE(hits, 15.0f);
+        }
         names.push_back(gun->Name());
     }
-    // The rocket launcher and the ray gun are not among the rifles.
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Classic", "Classic Russian", "Demolisher", "Hanos Killer",
-                                               "Headbanger", "Little Guy", "Punisher", "Serial Killer",
-                                               "Serial Nightmare", "Wildfire"}));
+    std::vector<std::string> expected = catalogue;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -72,11 +72,13 @@ struct WeaponsWorld {
         prefs = managers->AddComponent<game::PlayerPrefManager>();
         scene.BeginBatch();
         sounds = managers->AddComponent<game::SoundManager>();
-        for (const char* name : {"Sniper", "ClassicRussian", "Punisher", "Headbanger", "SerialKiller",
-                                 "SerialNightmare", "Reload"}) {
+        for (const char* name :
+             {"Sniper", "ClassicRussian", "Punisher", "Headbanger", "SerialKiller", "SerialNightmare",
+              "Reload", "Boomstick", "BoomstickReload", "Explosion", "MachinegunStart", "MachinegunMid"}) {
             game::Sound sound;
             sound.name = name;
             sound.Clip = name;
+            sound.loop = std::string(name) == "MachinegunMid";  // as in the game
             sounds->sounds.push_back(sound);
         }
         scene.EndBatch();

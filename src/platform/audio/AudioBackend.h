@@ -24,6 +24,10 @@ public:
     virtual void SetVolume(VoiceId voice, float volume) = 0;
     virtual void SetPitch(VoiceId voice, float pitch) = 0;
     virtual void StopAll() = 0;
+    // The player's volume over every voice, 0 to 1.
+    virtual void SetMasterVolume(float volume) { (void)volume; }
+    // Holds every voice where it is (the game is paused), or lets them go on.
+    virtual void SetPaused(bool paused) { (void)paused; }
 };
 
 }  // namespace platform

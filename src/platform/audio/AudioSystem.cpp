@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
+#include <cmath>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
@@ -16,6 +18,15 @@ void AudioSystem::StopAll() {
     }
     _backend->StopAll();
     _engine.GetTrace().Emit("sound", TraceEvent{{"op", "stopall"}});
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+    _masterVolume = std::isnan(volume) ? 1.0f : Clamp01(volume);
+    _backend->SetMasterVolume(_masterVolume);
+}
+
+void AudioSystem::PauseChanged(Engine&, bool paused) {
+    _backend->SetPaused(paused);
 }
 
 }  // namespace platform

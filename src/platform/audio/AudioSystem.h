@@ -26,10 +26,19 @@ public:
     // backend, with one "stopall" trace event (no "stop" per source).
     void StopAll();
 
+    // The player's volume over every sound, 0 to 1 (0 silences; sources keep
+    // playing and tracing as before, so a trace never depends on it).
+    float MasterVolume() const { return _masterVolume; }
+    void SetMasterVolume(float volume);
+
+    // While the game is paused every voice holds where it is.
+    void PauseChanged(Engine& engine, bool paused) override;
+
 private:
     Engine& _engine;
     std::unique_ptr<AudioBackend> _backend;
     AudioClipLibrary _clips;
+    float _masterVolume = 1.0f;
 };
 
 }  // namespace platform

@@ -105,4 +105,15 @@ void SdlAudioBackend::StopAll() {
     _mixer->StopAll();
 }
 
+void SdlAudioBackend::SetMasterVolume(float volume) {
+    _mixer->SetMasterVolume(volume);
+}
+
+void SdlAudioBackend::SetPaused(bool paused) {
+    // A paused device calls back no more, so every voice keeps its place.
+    if (_device != 0) {
+        SDL_PauseAudioDevice(_device, paused ? 1 : 0);
+    }
+}
+
 }  // namespace platform

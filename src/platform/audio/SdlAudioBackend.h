@@ -53,6 +53,8 @@ public:
     void SetVolume(VoiceId voice, float volume) override;
     void SetPitch(VoiceId voice, float pitch) override;
     void StopAll() override;
+    void SetMasterVolume(float volume) override;
+    void SetPaused(bool paused) override;
 
 private:
     std::unique_ptr<Mixer> _mixer;

@@ -46,6 +46,10 @@ public:
     const char* TypeName() const override = 0;
     // Lower runs first in Start, Update and LateUpdate; ties in creation order.
     virtual int ExecutionOrder() const { return 0; }
+    // While the game is paused only components that answer true here start
+    // and update (the pause panel itself); every other one, with its
+    // routines and the physics, waits for game time to move again.
+    virtual bool RunsWhilePaused() const { return false; }
     void DescribeFields(FieldVisitor& fields) override;
 
     virtual void Awake() {}

@@ -30,6 +30,15 @@ void Engine::InsertSystem(std::unique_ptr<EngineSystem> system) {
 }
 
 void Engine::Frame(double rawStep) {
+    if (_pauseRequest != _time.Paused()) {
+        _time.SetPaused(_pauseRequest);
+        // Stamped with the first frame that is paused (or running again).
+        _trace.SetClock(_time.FrameCount() + 1, _time.GameTime());
+        _trace.Emit("pause", TraceEvent{{"paused", _pauseRequest}});
+        for (auto& system : _systems) {
+            system->PauseChanged(*this, _pauseRequest);
+        }
+    }
     _time.BeginFrame(rawStep);
     _trace.SetClock(_time.FrameCount(), _time.GameTime());
     for (auto& system : _systems) {
@@ -38,10 +47,15 @@ void Engine::Frame(double rawStep) {
     Scene& scene = _scenes.Active();
     scene.RunStarts();
     scene.RunUpdates();
-    scene.Routines().ResumeDue();
+    // Routines wait in game time and the world only moves with it.
+    if (!_time.Paused()) {
+        scene.Routines().ResumeDue();
+    }
     scene.RunLateUpdates();
-    for (auto& system : _systems) {
-        system->PhysicsStep(*this, _time.DeltaTime());
+    if (!_time.Paused()) {
+        for (auto& system : _systems) {
+            system->PhysicsStep(*this, _time.DeltaTime());
+        }
     }
     _scenes.Active().RunDestructions();
     if (_scenes.LoadPending()) {

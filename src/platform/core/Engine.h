@@ -33,6 +33,7 @@ public:
     ~Engine();
 
     Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
     // A fixed moment until the program says otherwise, so a test or a
     // headless run never depends on the day it runs.
     const Clock& GetClock() const { return _clock; }
@@ -70,6 +71,28 @@ public:
     // One frame of `rawStep` seconds (before the time scale).
     void Frame(double rawStep);
 
+    // Pausing and resuming take effect at the start of the next frame, so
+    // the frame that asks runs to its end like any other and a paused level
+    // goes on exactly where it stood. A change is traced as
+    // {"k":"pause","paused":true}.
+    void RequestPause(bool paused) { _pauseRequest = paused; }
+    bool PauseRequested() const { return _pauseRequest; }
+    bool Paused() const { return _time.Paused(); }
+
+    // The game asks the program to end after this frame.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+
+    // What the game asks of the window: a windowed run applies it after
+    // each frame, a headless one only keeps it.
+    struct DisplayMode {
+        bool fullscreen = false;
+        bool vsync = true;
+        bool operator==(const DisplayMode&) const = default;
+    };
+    const DisplayMode& Display() const { return _display; }
+    void SetDisplay(const DisplayMode& mode) { _display = mode; }
+
     // Bad data met mid-run (a scene or a template that failed to build, a
     // DataError out of a hook): logged where it happened, and the first one
     // kept here, for the program to stop on once the frame is over.
@@ -96,6 +119,9 @@ private:
     ComponentOverrides _overrides;
     Vec2 _screenSize{1280.0f, 720.0f};
     std::optional<std::string> _dataFailure;
+    bool _pauseRequest = false;
+    bool _quitRequested = false;
+    DisplayMode _display;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     SceneManager _scenes;  // last: its scene is destroyed before the services it uses
 };

@@ -23,6 +23,13 @@ public:
     // Step 9: after destructions and any scene change.
     virtual void EndFrame(Engine& engine) { (void)engine; }
 
+    // The game was paused or resumed, at the start of the frame that is the
+    // first one paused (or running again).
+    virtual void PauseChanged(Engine& engine, bool paused) {
+        (void)engine;
+        (void)paused;
+    }
+
     // Around a scene change: the old scene still exists in SceneUnloading,
     // the new one has been built (Awake done) in SceneLoaded.
     virtual void SceneUnloading(Scene& scene) { (void)scene; }

@@ -289,6 +289,7 @@ public:
 
 class Writer final : public FieldVisitor {
 public:
+    explicit Writer(bool withReferences) : _withReferences(withReferences) {}
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     void Field(const char* name, bool& v) override { out[name] = v; }
     void Field(const char* name, int& v) override { out[name] = v; }
@@ -309,10 +310,19 @@ public:
         }
         out[name] = map;
     }
-    void Reference(const char* name, const RefField&) override { out[name] = "<reference>"; }
-    void ReferenceList(const char* name, const RefListField&) override { out[name] = "<references>"; }
+    void Reference(const char* name, const RefField&) override {
+        if (_withReferences) {
+            out[name] = "<reference>";
+        }
+    }
+    void ReferenceList(const char* name, const RefListField&) override {
+        if (_withReferences) {
+            out[name] = "<references>";
+        }
+    }
 
 private:
+    bool _withReferences;
     static nlohmann::ordered_json Named(int v, const EnumNames& names) {
         return v >= 0 && v < static_cast<int>(names.names.size())
                    ? nlohmann::ordered_json(names.names[static_cast<size_t>(v)])
@@ -356,8 +366,8 @@ std::vector<std::string> FieldNames(FieldOwner& component) {
     return collector.names;
 }
 
-nlohmann::ordered_json WriteFields(FieldOwner& component) {
-    Writer writer;
+nlohmann::ordered_json WriteFields(FieldOwner& component, bool withReferences) {
+    Writer writer(withReferences);
     component.DescribeFields(writer);
     return writer.out;
 }

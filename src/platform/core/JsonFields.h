@@ -64,7 +64,8 @@ void ReadFields(FieldOwner& component, const nlohmann::json& fields, const JsonF
 // The field names a component describes, in order.
 std::vector<std::string> FieldNames(FieldOwner& component);
 
-// Every described field as JSON (references as null or the target's name).
-nlohmann::ordered_json WriteFields(FieldOwner& component);
+// Every described field as JSON (references as placeholders, or left out
+// when `withReferences` is false).
+nlohmann::ordered_json WriteFields(FieldOwner& component, bool withReferences = true);
 
 }  // namespace platform

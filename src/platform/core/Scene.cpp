@@ -189,6 +189,10 @@ void Scene::MergeNewComponents() {
     _startScanNeeded = true;
 }
 
+bool Scene::RunsNow(const Component& component) const {
+    return !_engine.GetTime().Paused() || component.RunsWhilePaused();
+}
+
 void Scene::RunStarts() {
     // A Start may create objects whose components start in this same step.
     for (int pass = 0; pass < 16 && !_newComponents.empty(); ++pass) {
@@ -196,6 +200,11 @@ void Scene::RunStarts() {
         for (size_t i = 0; i < _updateList.size(); ++i) {
             Component* c = _updateList[i];
             if (!c->_started && c->_awoken && !c->_destroyPending && c->IsActiveAndEnabled()) {
+                if (!RunsNow(*c)) {
+                    // Waits for the game to resume: the scan below finds it then.
+                    _startScanNeeded = true;
+                    continue;
+                }
                 c->_started = true;
                 CallHook(*c, "Start", &Component::Start);
             }
@@ -209,6 +218,10 @@ void Scene::RunStarts() {
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Component* c = _updateList[i];
         if (!c->_started && c->_awoken && !c->_destroyPending && c->IsActiveAndEnabled()) {
+            if (!RunsNow(*c)) {
+                _startScanNeeded = true;
+                continue;
+            }
             c->_started = true;
             CallHook(*c, "Start", &Component::Start);
         }
@@ -218,7 +231,7 @@ void Scene::RunStarts() {
 void Scene::RunUpdates() {
     for (size_t i = 0; i < _updateHooks.size(); ++i) {
         Component* c = _updateHooks[i];
-        if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled()) {
+        if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled() && RunsNow(*c)) {
             CallHook(*c, "Update", &Component::Update);
         }
     }
@@ -227,7 +240,7 @@ void Scene::RunUpdates() {
 void Scene::RunLateUpdates() {
     for (size_t i = 0; i < _lateHooks.size(); ++i) {
         Component* c = _lateHooks[i];
-        if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled()) {
+        if (c->_started && !c->_destroyPending && c->IsActiveAndEnabled() && RunsNow(*c)) {
             CallHook(*c, "LateUpdate", &Component::LateUpdate);
         }
     }

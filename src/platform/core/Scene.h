@@ -87,6 +87,8 @@ public:
     void ReportException(const std::string& where, const std::exception& e);
 
 private:
+    // False for a component that must wait while the game is paused.
+    bool RunsNow(const Component& component) const;
     void Awaken(Component& component);
     void MarkDestroyPending(GameObject& object);
     void DestroyNow(GameObject& object, std::vector<const void*>& freed);

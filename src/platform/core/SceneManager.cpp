@@ -37,6 +37,10 @@ void SceneManager::LoadScene(int buildIndex) {
     _pending = buildIndex;
 }
 
+void SceneManager::AddToScene(int buildIndex, Builder extra) {
+    _extras.push_back(Extra{buildIndex, std::move(extra)});
+}
+
 void SceneManager::ApplyPendingLoad() {
     if (_pending < 0) {
         return;
@@ -68,6 +72,11 @@ void SceneManager::LoadSceneNow(int buildIndex) {
     _engine.GetTrace().Emit("scene", {{"load", buildIndex}});
     if (entry != nullptr && entry->builder) {
         entry->builder(*_active);
+    }
+    for (const Extra& extra : _extras) {
+        if (extra.buildIndex == buildIndex) {
+            extra.builder(*_active);
+        }
     }
     _engine.NotifySceneLoaded(*_active);
 }

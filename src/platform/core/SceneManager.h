@@ -24,6 +24,9 @@ public:
     ~SceneManager();
 
     void RegisterScene(int buildIndex, std::string name, Builder builder);
+    // Runs after the scene's own builder at every load of that scene, before
+    // anything of it has had its first frame (tools a run adds to a scene).
+    void AddToScene(int buildIndex, Builder extra);
     bool HasScene(int buildIndex) const;
     int SceneCount() const { return static_cast<int>(_scenes.size()); }
 
@@ -47,10 +50,15 @@ private:
         std::string name;
         Builder builder;
     };
+    struct Extra {
+        int buildIndex;
+        Builder builder;
+    };
     const Entry* FindEntry(int buildIndex) const;
 
     Engine& _engine;
     std::vector<Entry> _scenes;
+    std::vector<Extra> _extras;
     std::unique_ptr<Scene> _active;
     int _pending = -1;
 };

@@ -5,7 +5,10 @@
 namespace platform {
 
 // The frame clock. Game time advances by the scaled frame time, once per
-// frame, at the start of the frame; a time scale of 0 stops it.
+// frame, at the start of the frame; a time scale of 0 stops it. While paused
+// frames still count and keep their unscaled step (for what runs in real
+// time, the advertisements and the pause panel), but game time stands still
+// and the frame time is 0.
 class Time {
 public:
     float DeltaTime() const { return _deltaTime; }
@@ -23,9 +26,13 @@ public:
     int TargetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 
+    bool Paused() const { return _paused; }
+    // The engine sets it between frames (Engine::RequestPause).
+    void SetPaused(bool paused) { _paused = paused; }
+
     void BeginFrame(double rawStep) {
         _unscaledDeltaTime = static_cast<float>(rawStep);
-        _deltaTime = static_cast<float>(rawStep * _timeScale);
+        _deltaTime = _paused ? 0.0f : static_cast<float>(rawStep * _timeScale);
         _gameTime += _deltaTime;
         ++_frameCount;
     }
@@ -37,6 +44,7 @@ private:
     std::int64_t _frameCount = 0;
     float _timeScale = 1.0f;
     int _targetFrameRate = -1;
+    bool _paused = false;
 };
 
 }  // namespace platform

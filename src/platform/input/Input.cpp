@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/core/Engine.h"
+
 namespace platform {
 
 void Input::PointerDown(Vec2 position, PointerKind kind) {
@@ -58,7 +60,7 @@ void Input::Feed(const InputEvent& event) {
     }
 }
 
-void Input::BeginFrame(Engine&) {
+void Input::BeginFrame(Engine& engine) {
     _pointerDownThisFrame = false;
     _pointerUpThisFrame = false;
     _keysDown.clear();
@@ -114,6 +116,20 @@ void Input::BeginFrame(Engine&) {
         }
     }
     _queue.clear();
+    const bool paused = engine.GetTime().Paused();
+    if (_wasPaused && !paused) {
+        // Back from a pause: what changed behind the panel is this frame's edge.
+        if (_heldBeforePause && !_pointerHeld && !began) {
+            ended = true;
+        } else if (!_heldBeforePause && _pointerHeld && !began) {
+            began = true;
+            _lastFramePosition = _pointerPosition;
+        }
+    }
+    if (!paused) {
+        _heldBeforePause = _pointerHeld;
+    }
+    _wasPaused = paused;
     _pointerDownThisFrame = began;
     _pointerUpThisFrame = ended;
 

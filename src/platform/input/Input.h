@@ -99,6 +99,12 @@ private:
     std::set<std::string> _keysUp;
     bool _focused = true;
     bool _focusLostThisFrame = false;
+    // Whether the pointer was held in the last frame game code saw, kept
+    // while the game is paused: a press or a release made behind the pause
+    // panel reaches the game as an edge on the first frame it runs again,
+    // so a gun held when the game paused never misses its release.
+    bool _heldBeforePause = false;
+    bool _wasPaused = false;
 };
 
 }  // namespace platform

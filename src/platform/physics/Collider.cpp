@@ -13,6 +13,7 @@ void Collider::DescribeFields(FieldVisitor& fields) {
 }
 
 void Collider::OnEnable() {
+    _builtScale = GetTransform().LossyScale();
     if (PhysicsWorld* world = PhysicsWorld::Of(GetEngine())) {
         world->AddCollider(*this);
     }
@@ -35,6 +36,16 @@ void Collider::SetCenter(const Vec3& localCenter) {
     if (localCenter != center) {
         center = localCenter;
         ShapeChanged();
+    }
+}
+
+void Collider::Rescale() {
+    const Vec3 scale = GetTransform().LossyScale();
+    if (scale != _builtScale) {
+        _builtScale = scale;
+        if (PhysicsWorld* world = PhysicsWorld::Of(GetEngine())) {
+            world->ColliderRescaled(*this);
+        }
     }
 }
 

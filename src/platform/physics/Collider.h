@@ -35,6 +35,10 @@ public:
     // In the object's local space.
     const Vec3& Center() const { return center; }
     void SetCenter(const Vec3& localCenter);
+    // Rebuilds the shape when the object's scale changed since it was built
+    // (an object that grows); the collider keeps its identity, so overlaps
+    // already reported are not reported again.
+    void Rescale();
 
     // The nearest enabled Rigidbody on this object or an ancestor; null when
     // the collider stands on its own.
@@ -51,6 +55,7 @@ protected:
     void ShapeChanged();
 
 private:
+    Vec3 _builtScale{1.0f};  // the scale the shape was last built for
     friend class PhysicsRecords;
     std::uint64_t _physicsId = 0;
 };

@@ -243,6 +243,26 @@ void PhysicsWorld::ColliderChanged(Collider& collider) {
     }
 }
 
+void PhysicsWorld::ColliderRescaled(Collider& collider) {
+    ColliderRecord* record = FindCollider(collider);
+    if (record == nullptr) {
+        return;
+    }
+    const Vec3 scale = record->object->GetTransform().LossyScale();
+    const ColliderShape shape = collider.BuildShape(scale);
+    if (!record->standalone || record->reshape || record->btShape == nullptr ||
+        record->shape.kind != ColliderShape::Kind::Sphere || shape.kind != ColliderShape::Kind::Sphere) {
+        ColliderChanged(collider);
+        return;
+    }
+    record->shape = shape;
+    record->center = collider.center * scale;
+    static_cast<btSphereShape*>(record->btShape.get())->setUnscaledRadius(shape.radius);
+    record->standalone->setWorldTransform(ToBt(record->lastPose, record->center));
+    _world->updateSingleAabb(record->standalone.get());
+    Rouse(*record);  // a sleeping ball would not meet what it grew into
+}
+
 void PhysicsWorld::Queue(ColliderRecord& record, bool reshape) {
     record.reshape = record.reshape || reshape;
     if (!record.queued) {

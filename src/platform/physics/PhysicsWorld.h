@@ -67,6 +67,9 @@ public:
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
     void ColliderChanged(Collider& collider);
+    // The collider's object changed scale: a standalone ball is resized in
+    // place (cheap enough for every frame); anything else is rebuilt.
+    void ColliderRescaled(Collider& collider);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void BodyChanged(Rigidbody& body);

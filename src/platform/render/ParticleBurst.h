@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/components/Particle.h"
 
 namespace platform {
 
 class ParticleEffect;
-
-struct Particle {
-    Vec3 position{0.0f};
-    float size = 0.1f;
-    Vec4 color{1.0f};
-};
 
 // Where the particles of one play of an effect are at a given age. Every
 // particle's launch follows from a hash of its index, the play count and a

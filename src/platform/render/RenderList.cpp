@@ -15,6 +15,7 @@
 #include "platform/render/components/Light.h"
 #include "platform/render/components/MeshRenderer.h"
 #include "platform/render/components/ParticleEffect.h"
+#include "platform/render/components/ParticleSource.h"
 #include "platform/render/components/SkinnedMeshRenderer.h"
 
 namespace platform {
@@ -122,6 +123,12 @@ void RenderList::Build(Scene& scene, const Resources& resources) {
                 AddMeshRenderer(*mesh, resources, log);
             } else if (auto* effect = dynamic_cast<ParticleEffect*>(c)) {
                 AddParticles(object, *effect);
+            } else if (auto* source = dynamic_cast<ParticleSource*>(c)) {
+                _particleScratch.clear();
+                source->EmitParticles(_particleScratch);
+                for (const Particle& particle : _particleScratch) {
+                    _particles.push_back(ParticleItem{particle, object.Layer(), source->Additive()});
+                }
             } else if (auto* camera = dynamic_cast<Camera*>(c)) {
                 _cameras.push_back(camera);
             } else if (auto* light = dynamic_cast<Light*>(c); light != nullptr && !sunFound) {

@@ -28,7 +28,7 @@ void SdlHapticsService::Warning() {
 }
 
 void SdlHapticsService::Rumble(float low, float high, int milliseconds) {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+    if (!_enabled || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
         return;
     }
     if (_controller != nullptr && SDL_GameControllerGetAttached(_controller) == SDL_FALSE) {

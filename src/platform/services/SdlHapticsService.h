@@ -23,12 +23,14 @@ public:
     void Light() override;
     void Soft() override;
     void Warning() override;
+    void SetEnabled(bool enabled) override { _enabled = enabled; }
 
 private:
     void Rumble(float low, float high, int milliseconds);
 
     std::unique_ptr<HapticsService> _inner;
     SDL_GameController* _controller = nullptr;
+    bool _enabled = true;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/render/components/ParticleEffect.h"
 
 #include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -22,10 +23,26 @@ void ParticleEffect::Play() {
     _startedAt = GetTime().GameTime();
     _playing = true;
     ++_playCount;
+    for (ParticleEffect* part : Parts()) {
+        part->Play();
+    }
 }
 
 void ParticleEffect::Stop() {
     _playing = false;
+    for (ParticleEffect* part : Parts()) {
+        part->Stop();
+    }
+}
+
+std::vector<ParticleEffect*> ParticleEffect::Parts() const {
+    std::vector<ParticleEffect*> parts;
+    for (Transform* child : GetTransform().Children()) {
+        for (ParticleEffect* effect : child->GetGameObject().GetComponents<ParticleEffect>()) {
+            parts.push_back(effect);
+        }
+    }
+    return parts;
 }
 
 bool ParticleEffect::IsPlaying() const {

@@ -3,6 +3,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <vector>
+
 namespace platform {
 
 // A burst of particles where its object stands: a blood spray, a muzzle
@@ -34,7 +36,9 @@ public:
 
     void DescribeFields(FieldVisitor& fields) override;
 
-    // Restarts the effect when it is already playing.
+    // Restarts the effect when it is already playing. An effect made of
+    // several (an explosion's flash, fire and debris) plays and stops the
+    // effects of its children with it.
     void Play();
     void Stop();
     bool IsPlaying() const;
@@ -44,6 +48,8 @@ public:
     float Age() const;
 
 private:
+    std::vector<ParticleEffect*> Parts() const;
+
     double _startedAt = 0.0;
     bool _playing = false;
     int _playCount = 0;

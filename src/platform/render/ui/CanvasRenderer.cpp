@@ -680,8 +680,12 @@ CanvasRenderer::Affine CanvasRenderer::Effects(const Widget& widget, const UiRec
             continue;
         }
         const Vec2 scale(t->LocalScale());
+        // A panel in the world is drawn square to the view whichever way its
+        // object is turned: its turn is no roll on the screen.
+        const Canvas* canvas = owner.GetComponent<Canvas>();
+        const bool inWorld = canvas != nullptr && canvas->InWorld();
         const Vec3 turned = t->LocalRotation() * kRight;
-        const float radians = std::atan2(turned.y, turned.x);
+        const float radians = inWorld ? 0.0f : std::atan2(turned.y, turned.x);
         const Button* button = owner.GetComponent<Button>();
         const bool pressed =
             button != nullptr && button->Pressed() && button->Interactable() && button->Enabled();

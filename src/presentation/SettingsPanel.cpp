@@ -1,0 +1,130 @@
+#include "presentation/SettingsPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Text.h"
+#include "weapons/MouseLook.h"
+
+namespace game {
+namespace {
+
+void Show(const platform::Ref<platform::Text>& text, const std::string& value) {
+    if (platform::Text* widget = text.Get()) {
+        widget->SetText(value);
+    }
+}
+
+const char* OnOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+
+// One step up or down a scale of `step`s, kept on the scale (no drift from
+// repeated float sums) and within [low, high].
+float Stepped(float value, float step, int direction, float low, float high) {
+    const float steps = std::round(value / step) + static_cast<float>(direction);
+    return std::clamp(steps * step, low, high);
+}
+
+}  // namespace
+
+void SettingsPanel::DescribeFields(platform::FieldVisitor& fields) {
+    fields.Field("volumeText", volumeText);
+    fields.Field("effectsText", effectsText);
+    fields.Field("aimSensitivityText", aimSensitivityText);
+    fields.Field("invertYText", invertYText);
+    fields.Field("fullscreenText", fullscreenText);
+    fields.Field("vsyncText", vsyncText);
+    fields.Field("hapticsText", hapticsText);
+}
+
+void SettingsPanel::Open() {
+    _settings = PlayerSettings::Load(GetPrefs(), GetLog());
+    // F11 and the command line change the window too: show what it is.
+    const platform::Engine::DisplayMode& display = GetEngine().Display();
+    _settings.fullscreen = display.fullscreen;
+    _settings.vsync = display.vsync;
+    GetGameObject().SetActive(true);
+    Refresh();
+}
+
+void SettingsPanel::Close() {
+    GetGameObject().SetActive(false);
+}
+
+void SettingsPanel::VolumeDown() {
+    _settings.volume = Stepped(_settings.volume, kVolumeStep, -1, 0.0f, 1.0f);
+    Changed("settings.volume");
+}
+
+void SettingsPanel::VolumeUp() {
+    _settings.volume = Stepped(_settings.volume, kVolumeStep, 1, 0.0f, 1.0f);
+    Changed("settings.volume");
+}
+
+void SettingsPanel::ToggleEffects() {
+    _settings.effects = !_settings.effects;
+    Changed("settings.effects");
+}
+
+void SettingsPanel::SensitivityDown() {
+    _settings.aimSensitivity =
+        Stepped(_settings.aimSensitivity, kSensitivityStep, -1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
+    Changed("settings.aimSensitivity");
+}
+
+void SettingsPanel::SensitivityUp() {
+    _settings.aimSensitivity =
+        Stepped(_settings.aimSensitivity, kSensitivityStep, 1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
+    Changed("settings.aimSensitivity");
+}
+
+void SettingsPanel::ToggleInvertY() {
+    _settings.invertY = !_settings.invertY;
+    Changed("settings.invertY");
+}
+
+void SettingsPanel::ToggleFullscreen() {
+    _settings.fullscreen = !_settings.fullscreen;
+    Changed("settings.fullscreen");
+}
+
+void SettingsPanel::ToggleVsync() {
+    _settings.vsync = !_settings.vsync;
+    Changed("settings.vsync");
+}
+
+void SettingsPanel::ToggleHaptics() {
+    _settings.haptics = !_settings.haptics;
+    Changed("settings.haptics");
+}
+
+void SettingsPanel::Changed(const std::string& key) {
+    _settings.Store(GetPrefs(), key);
+    _settings.Apply(GetEngine());
+    if (auto* mouseLook = GetScene().FindObjectOfType<MouseLook>()) {
+        mouseLook->ApplyAimSettings(_settings);
+    }
+    Refresh();
+}
+
+void SettingsPanel::Refresh() {
+    Show(volumeText, std::to_string(static_cast<int>(std::lround(_settings.volume * 100.0f))) + "%");
+    Show(effectsText, OnOff(_settings.effects));
+    char sensitivity[16];
+    std::snprintf(sensitivity, sizeof sensitivity, "%.2fx", static_cast<double>(_settings.aimSensitivity));
+    Show(aimSensitivityText, sensitivity);
+    Show(invertYText, OnOff(_settings.invertY));
+    Show(fullscreenText, OnOff(_settings.fullscreen));
+    Show(vsyncText, OnOff(_settings.vsync));
+    Show(hapticsText, OnOff(_settings.haptics));
+}
+
+}  // namespace game
