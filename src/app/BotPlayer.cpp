@@ -17,7 +17,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Button.h"
+#include "weapons/Boomstick.h"
 #include "weapons/MouseLook.h"
+#include "weapons/Scope.h"
+#include "weapons/ScopedRifle.h"
 
 namespace app {
 namespace {
@@ -54,8 +57,9 @@ constexpr int kCrowdOnTheRun = 3;
 constexpr double kSwitchingSkill = 0.5;
 // What a player sees of a raised scope.
 const char* const kScopeOverlay = "ScopeOverlay";
-// Without a scope coming up, the finger stays down this long on the target.
-constexpr double kHoldSeconds = 1.2;
+// Without a scope coming up, the finger stays down this long on the target:
+// past a rapid-fire gun's spin-up (1.5 s), and a burst after it.
+constexpr double kHoldSeconds = 3.0;
 // On the aim point this long with something else under the crosshair, the
 // bot tries another part of the target.
 constexpr double kBlockedSeconds = 0.4;
@@ -97,23 +101,28 @@ bool Innocent(const game::ContestantBase& contestant) {
            !contestant.SuddenDeath();
 }
 
-// Whether the centre of the view is on something worth a shot now: a marked
-// runner (not only the one chosen: in a crowd another may stand in front)
-// or the boss. A runner who did nothing wrong in front holds the shot back.
-bool CrosshairOnATarget(platform::Engine& engine) {
+// What the centre of the view is on now. A target: a marked runner (not
+// only the one chosen: in a crowd another may stand in front) or the boss.
+enum class Crosshair { Nothing, Target, Innocent };
+
+Crosshair UnderTheCrosshair(platform::Engine& engine) {
     platform::Scene& scene = engine.ActiveScene();
     platform::Camera* camera = platform::Camera::Main(scene);
     platform::RaycastHit hit;
     if (camera == nullptr ||
         !platform::Physics::Raycast(scene, camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
         hit.gameObject == nullptr) {
-        return false;
+        return Crosshair::Nothing;
     }
     if (const auto* contestant = hit.gameObject->GetComponentInParent<game::ContestantBase>()) {
-        return Marked(*contestant);
+        return Marked(*contestant)     ? Crosshair::Target
+               : Innocent(*contestant) ? Crosshair::Innocent
+                                       : Crosshair::Nothing;
     }
     const platform::GameObject* boss = BossObject();
-    return boss != nullptr && hit.gameObject->GetTransform().IsChildOf(boss->GetTransform());
+    return boss != nullptr && hit.gameObject->GetTransform().IsChildOf(boss->GetTransform())
+               ? Crosshair::Target
+               : Crosshair::Nothing;
 }
 
 }  // namespace
@@ -307,10 +316,12 @@ platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
     if (marked.empty()) {
         return nullptr;
     }
-    // The one marked longest: the nearest to getting away.
-    std::stable_sort(marked.begin(), marked.end(), [this](auto* a, auto* b) {
-        return _markedSince[a->GetGameObject().GetHandle()] < _markedSince[b->GetGameObject().GetHandle()];
-    });
+    // The one nearest to getting away: the least way left to where it runs.
+    auto wayLeft = [](const game::ContestantBase* c) {
+        return glm::distance(c->GetTransform().Position(), c->CurrentTarget());
+    };
+    std::stable_sort(marked.begin(), marked.end(),
+                     [&](const auto* a, const auto* b) { return wayLeft(a) < wayLeft(b); });
     if (!innocent.empty() && _random.Value() < _skill.WrongChoiceChance()) {
         return &innocent[static_cast<std::size_t>(_random.Range(0, static_cast<int>(innocent.size())))]
                     ->GetGameObject();
@@ -346,6 +357,7 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
         }
         _target = target->GetHandle();
         _aimError = DrawAimError();
+        _careless = _random.Value() < _skill.CarelessChance();
         _aimStarted = now;
         _partIndex = 0;
         _blockedSince = -1.0;
@@ -363,11 +375,21 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
     const bool mainInHand = _hooks.widgetCentre(engine, kToSecondary).has_value();
     const bool secondaryInHand = _hooks.widgetCentre(engine, kToPrimary).has_value();
     int marked = 0;
+    int innocent = 0;
     for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
         marked += Marked(*contestant) ? 1 : 0;
+        innocent += Innocent(*contestant) ? 1 : 0;
     }
-    // A crowd on the run wants the quicker gun; a lone runner the main one.
-    if ((mainInHand && marked >= kCrowdOnTheRun) || (secondaryInHand && marked == 0)) {
+    // A crowd on the run wants the quicker gun, and a launcher's blast when
+    // everyone is marked (it takes whoever stands near); a lone runner the
+    // main one.
+    const auto* scope = engine.ActiveScene().FindObjectOfType<game::Scope>();
+    const platform::Component* secondary = scope != nullptr ? scope->SecondaryGunComponent() : nullptr;
+    const auto* rifle = dynamic_cast<const game::ScopedRifle*>(secondary);
+    const bool launcher = dynamic_cast<const game::Boomstick*>(secondary) != nullptr;
+    const bool quick = rifle != nullptr && !launcher && !rifle->Traits().SingleShot();
+    const bool crowd = marked >= kCrowdOnTheRun && (quick || (launcher && innocent == 0));
+    if ((mainInHand && crowd) || (secondaryInHand && marked == 0)) {
         return Tap(engine, mainInHand ? kToSecondary : kToPrimary);
     }
     return false;
@@ -392,7 +414,7 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     platform::GameObject& part = parts.empty() ? target : *parts[_partIndex % parts.size()];
     const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, _aimError);
     if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees &&
-        !CrosshairOnATarget(engine)) {
+        UnderTheCrosshair(engine) != Crosshair::Target) {
         if (_blockedSince < 0.0) {
             _blockedSince = now;
         } else if (now - _blockedSince >= kBlockedSeconds) {
@@ -402,11 +424,14 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     } else {
         _blockedSince = -1.0;
     }
-    // A true hand waits for the crosshair on a target; an unsteady one
-    // lets go once the view is where it meant it to be.
-    const bool settled =
-        input->PointerIsDown() &&
-        (_aimError == platform::Vec3(0.0f) ? CrosshairOnATarget(engine) : step.turnLeft <= kSettledDegrees);
+    // A true hand waits for the crosshair on a target; an unsteady one lets
+    // go once the view is where it meant it to be, unless it sees a runner
+    // who did nothing wrong in the way (a careless shot does not look).
+    const Crosshair under = UnderTheCrosshair(engine);
+    const bool settled = input->PointerIsDown() && (_aimError == platform::Vec3(0.0f)
+                                                        ? under == Crosshair::Target
+                                                        : step.turnLeft <= kSettledDegrees &&
+                                                              (_careless || under != Crosshair::Innocent));
     if (step.press) {
         _pressedAt = now;
     }

@@ -31,10 +31,15 @@ struct BotSkill {
     double ReactionSeconds() const { return 0.1 + (1.0 - skill) * 1.4; }
     // How long the view rests on the aim point before the release.
     double SettleSeconds() const { return 0.05 + (1.0 - skill) * 0.5; }
-    // Largest distance (world units) of the aim point from the target's middle.
-    float AimErrorUnits() const { return static_cast<float>((1.0 - skill) * 0.55); }
+    // Largest distance (world units) of the aim point from the target's
+    // middle; like the wrong choices below it grows with the square of the
+    // want of skill, so a fair player (0.5) errs now and then, not always.
+    float AimErrorUnits() const { return static_cast<float>(Want() * 0.6); }
     // Chance that a choice of target picks a contestant who did nothing wrong.
-    double WrongChoiceChance() const { return (1.0 - skill) * 0.12; }
+    double WrongChoiceChance() const { return Want() * 0.12; }
+    // Chance that a shot is let go without looking for a runner in the way.
+    double CarelessChance() const { return Want() * 0.5; }
+    double Want() const { return (1.0 - skill) * (1.0 - skill); }
 };
 
 // One level as the bot saw it through: where and with what it was played,
@@ -107,6 +112,7 @@ private:
     double _pressedAt = 0.0;
     platform::Handle _target;
     platform::Vec3 _aimError{0.0f};
+    bool _careless = false;
     double _settledSince = -1.0;
     std::size_t _partIndex = 0;  // of the target's solid parts
     double _blockedSince = -1.0;
