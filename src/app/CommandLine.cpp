@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "platform/core/Clock.h"
 
@@ -114,6 +115,16 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     sim->add_flag(
         "--story", o.story,
         "Tell the run in plain lines on standard output (the countdown, lights, runners, shots, outcome)");
+    std::string skills;
+    sim->add_flag("--bot", o.bot,
+                  "Let the autoplayer play (with --levels), through the pointer as a player does");
+    sim->add_option("--skill", skills, "Bot skill from 0 to 1, or a list such as 0,0.5,1 (default: 0,0.5,1)");
+    sim->add_option("--jobs", o.jobs, "Bot levels played in this many processes at once (default 1)");
+    sim->add_option("--report", o.reportPath, "Bot balance report: writes PATH.json and PATH.html");
+    sim->add_option("--bot-map", o.botMap,
+                    "Every bot session starts on this map (default: one map after another)");
+    sim->add_option("--bot-gun", o.botGun,
+                    "Every bot session's secondary gun (default: one gun of the catalogue after another)");
     AddCommon(*sim, o, checked,
               "Saved-progress file (default: none, progress is kept in memory; name a file to use a real "
               "save)");
@@ -230,6 +241,53 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (o.startScene < 0) {
         return bad("--start-scene must be 0 or more");
+    }
+    if (!skills.empty()) {
+        std::stringstream list(skills);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            double value = -1.0;
+            const char* end = item.data() + item.size();
+            const auto [stop, fault] = std::from_chars(item.data(), end, value);
+            if (item.empty() || fault != std::errc() || stop != end || !(value >= 0.0 && value <= 1.0)) {
+                return bad("--skill takes numbers from 0 to 1, separated by commas; got '" + skills + "'");
+            }
+            o.botSkills.push_back(value);
+        }
+        if (o.botSkills.empty() || skills.back() == ',') {
+            return bad("--skill takes numbers from 0 to 1, separated by commas; got '" + skills + "'");
+        }
+    }
+    const bool botOnly =
+        !skills.empty() || o.jobs != 1 || !o.reportPath.empty() || o.botMap || !o.botGun.empty();
+    if (botOnly && !o.bot) {
+        return bad("--skill, --jobs, --report, --bot-map and --bot-gun go with --bot");
+    }
+    if (o.bot) {
+        if (!o.levels) {
+            return bad("--bot needs --levels, the number of levels for each skill");
+        }
+        if (*o.levels > kMaxBotLevels) {
+            return bad("--levels with --bot must be at most " + std::to_string(kMaxBotLevels));
+        }
+        if (!o.scriptFile.empty()) {
+            return bad("--bot plays by itself; it cannot follow a --script too");
+        }
+        if (o.jobs < 1 || o.jobs > kMaxJobs) {
+            return bad("--jobs must be from 1 to " + std::to_string(kMaxJobs));
+        }
+        if (o.jobs > 1 && (!o.traceFile.empty() || o.story)) {
+            return bad("--trace and --story need --jobs 1: one process writes them");
+        }
+        if (!o.summaryFile.empty()) {
+            return bad("--bot writes a --report, not a --summary");
+        }
+        if (Given(checked.prefs)) {
+            return bad("--bot plays every session from a fresh save in memory; it takes no --prefs");
+        }
+        if (o.botMap && *o.botMap < 0) {
+            return bad("--bot-map must be 0 or more");
+        }
     }
     for (const std::string& shot : o.screenshots) {
         const auto colon = shot.find(':');

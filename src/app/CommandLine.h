@@ -37,8 +37,15 @@ struct Options {
     std::string summaryFile;
     bool story = false;           // sim: tell the run in plain lines on standard output
     std::optional<std::tm> date;  // sim: the clock's moment (default: a fixed one)
-    std::string recordFile;       // play: the session's input, for sim --replay
-    std::string replayFile;       // sim: a recorded session, run again
+    // sim --bot: the autoplayer and its balance report
+    bool bot = false;
+    std::vector<double> botSkills;  // each from 0 to 1
+    int jobs = 1;
+    std::string reportPath;     // PATH.json and PATH.html
+    std::optional<int> botMap;  // every session starts on this map
+    std::string botGun;         // every session's secondary gun
+    std::string recordFile;     // play: the session's input, for sim --replay
+    std::string replayFile;     // sim: a recorded session, run again
     // common
     // Empty: the user's data folder in play, a store in memory in sim;
     // ":memory:" keeps nothing.
@@ -56,6 +63,9 @@ struct Options {
 // The longest run `sim --frames` takes: about 19 days of game time at 60
 // steps a second, far beyond any test or balance run.
 inline constexpr std::int64_t kMaxFrames = 100'000'000;
+// Far beyond a balance run, and a bound on what one command can ask for.
+inline constexpr int kMaxBotLevels = 1'000'000;
+inline constexpr int kMaxJobs = 256;
 
 struct ParseResult {
     Options options;

@@ -6,6 +6,7 @@
 #ifdef FREEZESHOT_HAS_WINDOW
 #include "app/PlayRunner.h"
 #endif
+#include "app/BotRunner.h"
 #include "app/SimRunner.h"
 #include "platform/core/Clock.h"
 #include "platform/prefs/DefaultPrefsPath.h"
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
             std::cout << "freezeshot " << app::BuildVersion() << " (commit " << app::BuildCommit() << ")\n";
             return std::cout.flush() ? 0 : 1;
         case app::Mode::Sim:
-            return app::RunSim(options, argv[0], std::cerr);
+            return options.bot ? app::RunBot(options, argv[0], std::cerr)
+                               : app::RunSim(options, argv[0], std::cerr);
         case app::Mode::Play:
         case app::Mode::Help:
 #ifdef FREEZESHOT_HAS_WINDOW

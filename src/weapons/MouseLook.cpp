@@ -248,11 +248,23 @@ bool MouseLook::AimRayHits(platform::GameObject& target) const {
     return hit.gameObject->GetTransform().IsChildOf(target.GetTransform());
 }
 
-MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platform::PointerKind kind) const {
+MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platform::PointerKind kind,
+                                            const platform::Vec3& offset) const {
     AimStep step;
+    platform::Camera* camera = platform::Camera::Main(GetScene());
+    const std::optional<platform::Ray> ray =
+        camera != nullptr ? std::optional(camera->ViewportPointToRay({0.5f, 0.5f})) : std::nullopt;
+    const platform::Vec3 toTarget = ray ? AimPoint(target) + offset - ray->origin : platform::Vec3(0.0f);
+    const platform::Vec3 up = GetTransform().Up();
+    const bool measurable = ray && glm::length(toTarget) >= 1e-6f;
+    float yaw = measurable ? SignedAngleAbout(ray->direction, toTarget, up) : 0.0f;
+    float rise = measurable ? Elevation(toTarget, up) - Elevation(ray->direction, up) : 0.0f;
+    const float turn = std::hypot(yaw, rise);
+    step.turnLeft = turn;
     step.onTarget = AimRayHits(target);
     const platform::Input* input = GetInput();
-    if (step.onTarget || input == nullptr) {
+    // Off the target's middle, the view goes on to the point asked for.
+    if ((step.onTarget && offset == platform::Vec3(0.0f)) || input == nullptr) {
         return step;
     }
     if (!input->PointerIsDown()) {
@@ -265,22 +277,9 @@ MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platfo
     }
     // A finger moved while drags are ignored would only drift toward the
     // edge zones; a player waits for the kick to settle.
-    if (!InPlay() || _shaking) {
+    if (!InPlay() || _shaking || !measurable) {
         return step;
     }
-    platform::Camera* camera = platform::Camera::Main(GetScene());
-    if (camera == nullptr) {
-        return step;
-    }
-    const platform::Ray ray = camera->ViewportPointToRay({0.5f, 0.5f});
-    const platform::Vec3 toTarget = AimPoint(target) - ray.origin;
-    if (glm::length(toTarget) < 1e-6f) {
-        return step;
-    }
-    const platform::Vec3 up = GetTransform().Up();
-    float yaw = SignedAngleAbout(ray.direction, toTarget, up);
-    float rise = Elevation(toTarget, up) - Elevation(ray.direction, up);
-    const float turn = std::hypot(yaw, rise);
     if (turn > aimStepMaxDegrees && turn > 0.0f) {
         yaw *= aimStepMaxDegrees / turn;
         rise *= aimStepMaxDegrees / turn;

@@ -80,6 +80,7 @@ public:
         bool onTarget = false;  // the aim ray through the centre of the view hits it now
         bool press = false;     // no pointer is down: put one down at pointerTo
         std::optional<platform::Vec2> pointerTo;
+        float turnLeft = 0.0f;  // degrees between the view and the aim point, before this step
         // Feeds the step straight into Input, as a pointer of `kind`.
         void FeedTo(platform::Input& input, platform::PointerKind kind) const;
     };
@@ -89,8 +90,10 @@ public:
     // pixels with the sensitivity in force and kept out of the edge zones; a
     // mouse moves in whole counts, at least one. No move while the view
     // ignores drags (recoil, not in Play). On target when the aim ray hits
-    // the target or one of its children.
-    AimStep AimStepToward(platform::GameObject& target, platform::PointerKind kind) const;
+    // the target or one of its children. `offset` (world units) moves the
+    // aim point off the target, as an unsteady hand would.
+    AimStep AimStepToward(platform::GameObject& target, platform::PointerKind kind,
+                          const platform::Vec3& offset = platform::Vec3(0.0f)) const;
 
     // The main camera's heading in degrees (0 looking down -z, the course
     // from the tower; positive as a turn about up is) and elevation

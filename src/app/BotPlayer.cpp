@@ -1,0 +1,523 @@
+#include "app/BotPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "contestants/Boss.h"
+#include "contestants/ContestantBase.h"
+#include "level/GameTypes.h"
+#include "level/GeneralManager.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Button.h"
+#include "weapons/Boomstick.h"
+#include "weapons/MouseLook.h"
+#include "weapons/Scope.h"
+#include "weapons/ScopedRifle.h"
+
+namespace app {
+namespace {
+
+// The buttons of the screens, in the order a player who wants to go on
+// looks for them: close an advertisement, claim a prize, the next level,
+// then (after a fail) retry, or skip a map it is stuck on; the start button.
+const char* const kClaim = "watchAdButton";
+const char* const kGiveUp = "loseItButton";
+const char* const kRetry = "RetryBtn";
+const char* const kSkip = "SkipUIBtn";
+const char* const kAdPanel = "AdPanel";
+const char* const kCloseAd = "CloseAdBtn";
+const char* const kScreenButtons[] = {kCloseAd, kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
+
+// Seconds after a level's end within which its fail screen gives the
+// reason (it comes a second after the end).
+constexpr double kReasonSeconds = 3.0;
+// A player reads a screen before tapping on it.
+constexpr double kReadSeconds = 0.6;
+// Taps on one button of a screen before the bot tries the next one (an
+// advertisement that would not load leaves the claim button up).
+constexpr int kTapsPerButton = 3;
+// Within this angle of its aim point (degrees) the view is where the bot wants it.
+constexpr float kSettledDegrees = 0.15f;
+// Turning for longer than this, the bot gives the target up and chooses again.
+constexpr double kAimGiveUpSeconds = 6.0;
+// The gun-switch buttons, each showing while the other gun is in hand.
+const char* const kToSecondary = "SecondaryGunSwitchBtn";
+const char* const kToPrimary = "PrimaryGunSwitchBtn";
+// This many runners marked at once and a bot that knows the game takes the
+// secondary gun, which fires faster, to them.
+constexpr int kCrowdOnTheRun = 3;
+constexpr double kSwitchingSkill = 0.5;
+// What a player sees of a raised scope.
+const char* const kScopeOverlay = "ScopeOverlay";
+// Without a scope coming up, the finger stays down this long on the target:
+// past a rapid-fire gun's spin-up (1.5 s), and a burst after it.
+constexpr double kHoldSeconds = 3.0;
+// On the aim point this long with something else under the crosshair, the
+// bot tries another part of the target.
+constexpr double kBlockedSeconds = 0.4;
+// After a shot, the bot waits before pressing again (the gun's kick and reload).
+constexpr double kPressPause = 0.35;
+
+std::string Text(const platform::TraceEvent& event, const char* key) {
+    const auto it = event.find(key);
+    return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+game::GeneralManager* Manager() {
+    return game::GeneralManager::Instance.Get();
+}
+
+platform::GameObject* BossObject() {
+    game::GeneralManager* manager = Manager();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    auto* component = dynamic_cast<platform::Component*>(manager->GetCurrentBoss());
+    return component != nullptr && !component->DestroyPending() ? &component->GetGameObject() : nullptr;
+}
+
+bool Standing(const game::ContestantBase& contestant) {
+    return !contestant.IsDead() && !contestant.DestroyPending() &&
+           contestant.GetGameObject().ActiveInHierarchy();
+}
+
+// A target: marked and not yet dead, wherever it stands (one marked after
+// it finished waits on the line to be shot).
+bool Marked(const game::ContestantBase& contestant) {
+    return Standing(contestant) && contestant.SuddenDeath();
+}
+
+// Still in the race and doing nothing wrong: shooting it loses the level.
+bool Innocent(const game::ContestantBase& contestant) {
+    return Standing(contestant) && contestant.IsActive() && !contestant.IsFinished() &&
+           !contestant.SuddenDeath();
+}
+
+// What the centre of the view is on now. A target: a marked runner (not
+// only the one chosen: in a crowd another may stand in front) or the boss.
+enum class Crosshair { Nothing, Target, Innocent };
+
+Crosshair UnderTheCrosshair(platform::Engine& engine) {
+    platform::Scene& scene = engine.ActiveScene();
+    platform::Camera* camera = platform::Camera::Main(scene);
+    platform::RaycastHit hit;
+    if (camera == nullptr ||
+        !platform::Physics::Raycast(scene, camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
+        hit.gameObject == nullptr) {
+        return Crosshair::Nothing;
+    }
+    if (const auto* contestant = hit.gameObject->GetComponentInParent<game::ContestantBase>()) {
+        return Marked(*contestant)     ? Crosshair::Target
+               : Innocent(*contestant) ? Crosshair::Innocent
+                                       : Crosshair::Nothing;
+    }
+    const platform::GameObject* boss = BossObject();
+    return boss != nullptr && hit.gameObject->GetTransform().IsChildOf(boss->GetTransform())
+               ? Crosshair::Target
+               : Crosshair::Nothing;
+}
+
+}  // namespace
+
+BotPlayer::BotPlayer(BotSkill skill, std::uint64_t seed, ScriptHooks hooks,
+                     std::function<void(const BotLevelRecord&)> onLevel)
+    : _skill(skill),
+      // Its own stream: the bot's draws never shift the game's.
+      _random(seed ^ 0x9E3779B97F4A7C15ULL),
+      _hooks(std::move(hooks)),
+      _onLevel(std::move(onLevel)) {}
+
+void BotPlayer::BeginFrame(platform::Engine& engine) {
+    auto* input = engine.GetSystem<platform::Input>();
+    if (input == nullptr) {
+        return;
+    }
+    if (_closing && engine.GetTime().GameTime() > _closingDeadline) {
+        CloseLevel();  // an ending without a fail screen
+    }
+    if (_releaseNext) {
+        input->PointerUp();
+        _releaseNext = false;
+        return;
+    }
+    game::GeneralManager* manager = Manager();
+    const bool inLevelScene = manager != nullptr && &manager->GetScene() == &engine.ActiveScene();
+    if (inLevelScene && manager->CurrentState() == game::GameState::Play) {
+        if (!_level) {
+            BeginLevel(engine);
+        }
+        PlayLevel(engine);
+        return;
+    }
+    if (input->PointerIsDown() && !(inLevelScene && manager->CurrentState() == game::GameState::Boss)) {
+        // Play is over (or not begun): lift the finger without a shot, which
+        // the guns no longer take.
+        input->PointerUp();
+        return;
+    }
+    if (!inLevelScene || manager->CurrentState() != game::GameState::Boss) {
+        UseScreens(engine);
+    }
+}
+
+void BotPlayer::BeginLevel(platform::Engine& engine) {
+    platform::PrefsStore& prefs = engine.GetPrefs();
+    _level = BotLevelRecord{};
+    _level->map = prefs.GetInt("currentMap");
+    _level->level = prefs.GetInt("level");
+    _level->mainGun = prefs.GetString("currentMainGun");
+    _level->secondaryGun = prefs.GetString("currentSecondaryGun");
+    _levelStart = engine.GetTime().GameTime();
+    _lastProgress = _levelStart;
+    _bossStart = -1.0;
+    _markedSince.clear();
+    _markedNames.clear();
+    _shotsFired = engine.GetPrefs().GetInt("shotsFired");
+    _target = {};
+    _nextPressAt = 0.0;
+    _tapsOnScreen.clear();
+}
+
+void BotPlayer::Hear(const platform::TraceEvent& event) {
+    const std::string kind = Text(event, "k");
+    if (kind == "scene") {
+        _sceneLoaded = true;
+    }
+    if (!_level && !_closing) {
+        return;
+    }
+    const auto time = event.find("t");
+    const double now = time != event.end() && time->is_number() ? time->get<double>() : 0.0;
+    if (_level && kind == "npc") {
+        const std::string what = Text(event, "event");
+        const std::string name = Text(event, "name");
+        if (what == "escaped") {
+            ++_level->escapes;
+        } else if (what == "marked") {
+            _markedNames.insert(name);
+        } else if (what == "dead" && _markedNames.count(name) == 0) {
+            ++_level->mistakes;  // a runner who did nothing wrong
+        }
+    } else if (_level && kind == "prefs" && Text(event, "key") == "shotsFired") {
+        const auto value = event.find("value");
+        if (value != event.end() && value->is_number_integer()) {
+            const auto count = value->get<std::int64_t>();
+            if (_shotsFired && count > *_shotsFired) {
+                _level->shots += static_cast<int>(count - *_shotsFired);
+            }
+            _shotsFired = count;
+        }
+    } else if (_level && kind == "state" && Text(event, "state") == "GameEnd") {
+        // A fail until the level says it was passed; the fail screen then
+        // says why.
+        BotLevelRecord record = *_level;
+        record.seconds = now - _levelStart;
+        record.bossReached = _bossStart >= 0.0;
+        record.bossSeconds = record.bossReached ? now - _bossStart : 0.0;
+        record.reason = record.escapes >= 3 ? "escapes" : record.bossReached ? "boss escaped" : "wrong shot";
+        _level.reset();
+        _lastProgress = now;
+        _closing = record;
+        _closingDeadline = now + kReasonSeconds;
+    } else if (_closing && kind == "progression" && Text(event, "status") == "complete") {
+        _closing->passed = true;
+        _closing->reason.clear();
+        CloseLevel();
+    } else if (_closing && kind == "ui" && Text(event, "op") == "FailResultTextControl") {
+        const auto args = event.find("args");
+        if (args != event.end() && args->is_array() && !args->empty() && (*args)[0].is_boolean()) {
+            // A rule broken (a wrong contestant, a guard) or runners let through.
+            if ((*args)[0].get<bool>()) {
+                _closing->reason = "wrong shot";
+            } else if (_closing->reason == "wrong shot") {
+                _closing->reason = "escapes";
+            }
+        }
+        CloseLevel();
+    }
+}
+
+void BotPlayer::CloseLevel() {
+    if (!_closing) {
+        return;
+    }
+    _failsInARow = _closing->passed ? 0 : _failsInARow + 1;
+    const BotLevelRecord record = *_closing;
+    _closing.reset();
+    _onLevel(record);
+}
+
+bool BotPlayer::Stuck(platform::Engine& engine) const {
+    return engine.GetTime().GameTime() - _lastProgress > kStuckSeconds;
+}
+
+void BotPlayer::CloseStuckLevel(platform::Engine& engine) {
+    CloseLevel();
+    // What a player would have seen: the buttons on show.
+    std::string shown;
+    for (const auto& object : engine.ActiveScene().Objects()) {
+        if (object->ActiveInHierarchy() && object->GetComponent<platform::Button>() != nullptr) {
+            shown += (shown.empty() ? "" : ", ") + object->Name();
+        }
+    }
+    engine.GetLog().Warning("bot: nothing moved on for " + std::to_string(static_cast<int>(kStuckSeconds)) +
+                            " s; buttons on show: " + (shown.empty() ? "none" : shown));
+    if (!_level) {
+        // Stuck on a screen between levels: the level that could not start.
+        BeginLevel(engine);
+    }
+    BotLevelRecord record = *_level;
+    record.reason = "stuck";
+    _level.reset();
+    _onLevel(record);
+}
+
+platform::Vec3 BotPlayer::DrawAimError() {
+    const float reach = _skill.AimErrorUnits();
+    if (reach <= 0.0f) {
+        return platform::Vec3(0.0f);
+    }
+    // Uniform in a ball: a hand is as likely off one way as another.
+    for (;;) {
+        const platform::Vec3 v(_random.Range(-1.0f, 1.0f), _random.Range(-1.0f, 1.0f),
+                               _random.Range(-1.0f, 1.0f));
+        if (glm::dot(v, v) <= 1.0f) {
+            return v * reach;
+        }
+    }
+}
+
+platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
+    const double now = engine.GetTime().GameTime();
+    game::GeneralManager* manager = Manager();
+    if (manager->BossActive()) {
+        return BossObject();
+    }
+    std::vector<game::ContestantBase*> marked;
+    std::vector<game::ContestantBase*> innocent;
+    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
+        if (Marked(*contestant)) {
+            const auto [it, first] = _markedSince.try_emplace(contestant->GetGameObject().GetHandle(), now);
+            if (now - it->second >= _skill.ReactionSeconds()) {
+                marked.push_back(contestant);
+            }
+        } else if (Innocent(*contestant)) {
+            innocent.push_back(contestant);
+        }
+    }
+    if (marked.empty()) {
+        return nullptr;
+    }
+    // The one nearest to getting away: the least way left to where it runs.
+    auto wayLeft = [](const game::ContestantBase* c) {
+        return glm::distance(c->GetTransform().Position(), c->CurrentTarget());
+    };
+    std::stable_sort(marked.begin(), marked.end(),
+                     [&](const auto* a, const auto* b) { return wayLeft(a) < wayLeft(b); });
+    if (!innocent.empty() && _random.Value() < _skill.WrongChoiceChance()) {
+        return &innocent[static_cast<std::size_t>(_random.Range(0, static_cast<int>(innocent.size())))]
+                    ->GetGameObject();
+    }
+    return &marked.front()->GetGameObject();
+}
+
+void BotPlayer::PlayLevel(platform::Engine& engine) {
+    const double now = engine.GetTime().GameTime();
+    game::GeneralManager* manager = Manager();
+    if (manager->BossActive() && _bossStart < 0.0) {
+        _bossStart = now;
+    }
+    auto* target = static_cast<platform::GameObject*>(platform::Object::Resolve(_target));
+    if (target != nullptr) {
+        const auto* contestant = target->GetComponent<game::ContestantBase>();
+        const bool gone = contestant != nullptr ? !Standing(*contestant) : !target->ActiveInHierarchy();
+        if (gone || now - _aimStarted > kAimGiveUpSeconds) {
+            target = nullptr;  // keep the finger down and choose again
+        }
+    }
+    if (target == nullptr) {
+        if (now < _nextPressAt) {
+            return;
+        }
+        if (SwitchGunIfWise(engine)) {
+            return;
+        }
+        target = ChooseTarget(engine);
+        if (target == nullptr) {
+            _target = {};
+            return;
+        }
+        _target = target->GetHandle();
+        _aimError = DrawAimError();
+        _careless = _random.Value() < _skill.CarelessChance();
+        _aimStarted = now;
+        _partIndex = 0;
+        _blockedSince = -1.0;
+        _settledSince = -1.0;
+    }
+    Aim(engine, *target);
+}
+
+bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
+    auto* input = engine.GetSystem<platform::Input>();
+    if (input->PointerIsDown() || _skill.skill < kSwitchingSkill || Manager()->BossActive()) {
+        return false;
+    }
+    // The gun-switch button shows the gun it switches to.
+    const bool mainInHand = _hooks.widgetCentre(engine, kToSecondary).has_value();
+    const bool secondaryInHand = _hooks.widgetCentre(engine, kToPrimary).has_value();
+    int marked = 0;
+    int innocent = 0;
+    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
+        marked += Marked(*contestant) ? 1 : 0;
+        innocent += Innocent(*contestant) ? 1 : 0;
+    }
+    // A crowd on the run wants the quicker gun, and a launcher's blast when
+    // everyone is marked (it takes whoever stands near); a lone runner the
+    // main one.
+    const auto* scope = engine.ActiveScene().FindObjectOfType<game::Scope>();
+    const platform::Component* secondary = scope != nullptr ? scope->SecondaryGunComponent() : nullptr;
+    const auto* rifle = dynamic_cast<const game::ScopedRifle*>(secondary);
+    const bool launcher = dynamic_cast<const game::Boomstick*>(secondary) != nullptr;
+    const bool quick = rifle != nullptr && !launcher && !rifle->Traits().SingleShot();
+    const bool crowd = marked >= kCrowdOnTheRun && (quick || (launcher && innocent == 0));
+    if ((mainInHand && crowd) || (secondaryInHand && marked == 0)) {
+        return Tap(engine, mainInHand ? kToSecondary : kToPrimary);
+    }
+    return false;
+}
+
+void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
+    auto* look = engine.ActiveScene().FindObjectOfType<game::MouseLook>();
+    auto* input = engine.GetSystem<platform::Input>();
+    if (look == nullptr) {
+        return;
+    }
+    const double now = engine.GetTime().GameTime();
+    // The part aimed at: the first solid one, then (when something stands
+    // in front of it, a body on the ground say) the next, as a player looks
+    // for a part in the clear.
+    std::vector<platform::GameObject*> parts;
+    for (platform::Collider* collider : target.GetComponentsInChildren<platform::Collider>()) {
+        if (collider->Enabled() && !collider->IsTrigger()) {
+            parts.push_back(&collider->GetGameObject());
+        }
+    }
+    platform::GameObject& part = parts.empty() ? target : *parts[_partIndex % parts.size()];
+    const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, _aimError);
+    if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees &&
+        UnderTheCrosshair(engine) != Crosshair::Target) {
+        if (_blockedSince < 0.0) {
+            _blockedSince = now;
+        } else if (now - _blockedSince >= kBlockedSeconds) {
+            ++_partIndex;
+            _blockedSince = -1.0;
+        }
+    } else {
+        _blockedSince = -1.0;
+    }
+    // A true hand waits for the crosshair on a target; an unsteady one lets
+    // go once the view is where it meant it to be, unless it sees a runner
+    // who did nothing wrong in the way (a careless shot does not look).
+    const Crosshair under = UnderTheCrosshair(engine);
+    const bool settled = input->PointerIsDown() && (_aimError == platform::Vec3(0.0f)
+                                                        ? under == Crosshair::Target
+                                                        : step.turnLeft <= kSettledDegrees &&
+                                                              (_careless || under != Crosshair::Innocent));
+    if (step.press) {
+        _pressedAt = now;
+    }
+    step.FeedTo(*input, platform::PointerKind::Finger);
+    if (!input->PointerIsDown()) {
+        // Already on the target with the finger up: put it down where it is.
+        input->PointerDown(engine.ScreenSize() * 0.5f, platform::PointerKind::Finger);
+        _pressedAt = now;
+        return;
+    }
+    if (!settled) {
+        _settledSince = -1.0;
+        return;
+    }
+    if (_settledSince < 0.0) {
+        _settledSince = now;
+    }
+    // A release fires once the scope is up; a gun without one fires (or
+    // keeps firing) while the finger is held.
+    const bool ready =
+        _hooks.widgetCentre(engine, kScopeOverlay).has_value() || now - _pressedAt >= kHoldSeconds;
+    if (now - _settledSince >= _skill.SettleSeconds() && ready) {
+        Release(engine);
+        _nextPressAt = now + kPressPause;
+        // The boss takes many hits: the next shot aims afresh at it.
+        _target = {};
+    }
+}
+
+void BotPlayer::Release(platform::Engine& engine) {
+    engine.GetSystem<platform::Input>()->PointerUp();
+}
+
+bool BotPlayer::Tap(platform::Engine& engine, const std::string& widget) {
+    const std::optional<platform::Vec2> centre =
+        _hooks.widgetCentre ? _hooks.widgetCentre(engine, widget) : std::nullopt;
+    if (!centre) {
+        return false;
+    }
+    engine.GetSystem<platform::Input>()->PointerDown(*centre, platform::PointerKind::Finger);
+    _releaseNext = true;
+    return true;
+}
+
+void BotPlayer::UseScreens(platform::Engine& engine) {
+    const double now = engine.GetTime().GameTime();
+    if (_sceneLoaded) {
+        _sceneLoaded = false;  // a new load: its buttons are new
+        _tapsOnScreen.clear();
+    }
+    // An advertisement covers the screen: nothing else can be tapped until
+    // it is closed, or closes itself.
+    const bool advert = _hooks.widgetCentre(engine, kAdPanel).has_value();
+    std::string choice;
+    for (const char* name : kScreenButtons) {
+        if (advert && std::string(name) != kCloseAd) {
+            continue;
+        }
+        std::string wanted = name;
+        if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip &&
+            _hooks.widgetCentre(engine, kSkip).has_value()) {
+            wanted = kSkip;
+        }
+        if (_tapsOnScreen[wanted] >= kTapsPerButton) {
+            continue;
+        }
+        if (_hooks.widgetCentre(engine, wanted)) {
+            choice = wanted;
+            break;
+        }
+    }
+    if (choice != _seenWidget) {
+        _seenWidget = choice;
+        _seenSince = now;
+        return;
+    }
+    if (choice.empty() || now - _seenSince < kReadSeconds) {
+        return;
+    }
+    if (Tap(engine, choice)) {
+        ++_tapsOnScreen[choice];
+        if (choice == kSkip) {
+            _failsInARow = 0;
+        }
+        _seenWidget.clear();
+    }
+}
+
+}  // namespace app
