@@ -63,7 +63,7 @@ public:
     float DeclickSeconds() const;
     void SetDeclickSeconds(float seconds);
     float MasterVolume() const;
-    void SetMasterVolume(float volume);
+    void SetMasterVolume(float volume) override;
 
 private:
     struct Voice {
