@@ -346,7 +346,7 @@ std::string BalanceReportPage(const ordered_json& report) {
     html << byMap("Pass rate by map", "passRate", "%", 100.0);
     html << byMap("Mean level duration by map", "meanSeconds", " s", std::nullopt);
     html << byMap("Escapes per level by map", "meanEscapes", "", std::nullopt);
-    html << byMap("Mistakes per level by map (shots at runners who did nothing wrong)", "meanMistakes", "",
+    html << byMap("Mistakes per level by map (runners killed who did nothing wrong)", "meanMistakes", "",
                   std::nullopt);
     html << BarChartSvg(bossWins) << BarChartSvg(boss);
     const ordered_json& failures = report["failures"];
