@@ -27,6 +27,14 @@ void Scope::LateUpdate() {
     // The tutorial level has no GeneralManager: the state comes from
     // whichever level manager runs the scene.
     const LevelState* level = LevelState::Current();
+    const bool ended = level != nullptr && level->CurrentState() == GameState::GameEnd;
+    if (ended && !_levelEnded) {
+        // The end screens come up: the gun in hand is put away and taken out
+        // again, so no raised scope (and no spinning barrel) is left over them.
+        DeActivate(_currentGun.Get());
+        Activate(_currentGun.Get());
+    }
+    _levelEnded = ended;
     if (level == nullptr || level->CurrentState() != GameState::Play) {
         return;
     }

@@ -78,6 +78,7 @@ private:
     platform::Ref<platform::Component> _secondaryGun;
     platform::Ref<platform::Component> _mainGunTemp;
     platform::Ref<platform::Component> _secondaryGunTemp;
+    bool _levelEnded = false;  // GameEnd was seen at the last LateUpdate
 };
 
 }  // namespace game

@@ -278,6 +278,26 @@ TEST(Loadout, OutsidePlayTheGunInHandIsNotDriven) {
     }
 }
 
+// A level that ends while the scope is up (the boss falls to a scoped shot)
+// lowers it for the end screens, and the gun is in hand again.
+TEST(Loadout, TheEndOfALevelLowersARaisedScope) {
+    LoadoutWorld w;
+    w.Begin();
+    w.scope->SecondaryGun();
+    ScopedRifle* littleGuy = w.rifles[1];
+    w.Press();
+    w.Step(10);
+    ASSERT_TRUE(littleGuy->Scoped());
+    ASSERT_TRUE(littleGuy->scopeImage->ActiveSelf());
+    w.manager->LevelFailed();
+    w.Step();
+    EXPECT_FALSE(littleGuy->Scoped());
+    EXPECT_FALSE(littleGuy->scopeImage->ActiveSelf());
+    EXPECT_FLOAT_EQ(w.camera->FieldOfView(), 60.0f);
+    EXPECT_TRUE(littleGuy->GetGameObject().ActiveSelf());
+    EXPECT_EQ(w.scope->CurrentGunComponent(), littleGuy);
+}
+
 // The shipped gun objects: one per catalogue name that has a rifle for now,
 // each named by its catalogue name, and none that downs the boss in one hit.
 TEST(Loadout, TheGunTemplatesAreTheTwelveGunsAndNoneMakesTheBossTrivialOrHopeless) {
