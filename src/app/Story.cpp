@@ -69,6 +69,7 @@ std::string NpcLine(const std::string& name, const std::string& what) {
 std::string Story::Tell(const platform::TraceEvent& event) {
     const std::string kind = Text(event, "k");
     if (kind == "scene") {
+        _marked.clear();  // a new level has runners of the same names
         return SceneName(Text(event, "load"));
     }
     if (kind == "state") {
@@ -93,7 +94,14 @@ std::string Story::Tell(const platform::TraceEvent& event) {
         }
     }
     if (kind == "npc") {
-        return NpcLine(Text(event, "name"), Text(event, "event"));
+        const std::string name = Text(event, "name");
+        const std::string what = Text(event, "event");
+        if (what == "marked") {
+            _marked.insert(name);
+        } else if (what == "dead" && _marked.count(name) == 0) {
+            return name + " is shot dead, though it did nothing wrong.";
+        }
+        return NpcLine(name, what);
     }
     if (kind == "prefs") {
         // The counters are set at the start of a level too; only a rise is a shot.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/trace/Trace.h"
@@ -27,6 +28,7 @@ private:
     std::ostream& _out;
     std::string _lastCount;
     std::map<std::string, std::int64_t> _counters;  // shots fired and missed, as last set
+    std::set<std::string> _marked;                  // runners marked so far: fair targets
     bool _runnersTold = false;
 };
 

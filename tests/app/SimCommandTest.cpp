@@ -218,9 +218,15 @@ TEST_F(SimCommandTest, TheStoryTellsTheDemoInPlainLines) {
     }
     // In order, among the others.
     const std::vector<std::string> expected = {
-        "The game scene opens.",      "Countdown: 5",           "Countdown: 1",
-        "Go: the race is on.",        "Green light: run!",      "Red light: nobody may move.",
-        "The sniper fires (shot 1).", "Runner 2 is shot dead.", "The level is over.",
+        "The game scene opens.",
+        "Countdown: 5",
+        "Countdown: 1",
+        "Go: the race is on.",
+        "Green light: run!",
+        "Red light: nobody may move.",
+        "The sniper fires (shot 1).",
+        "Runner 2 is shot dead, though it did nothing wrong.",
+        "The level is over.",
         "Level 1 is lost.",
     };
     auto at = told.begin();
