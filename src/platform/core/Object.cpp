@@ -23,8 +23,11 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: objects held by other statics (a harness's world, a
+    // manager's Instance) may still be resolved or freed while the program
+    // exits, after a table with a destructor would already be gone.
+    static HandleTable* const table = new HandleTable();
+    return *table;
 }
 
 }  // namespace
