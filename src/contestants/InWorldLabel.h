@@ -32,11 +32,9 @@ protected:
     // One live label of a kind: a second one removes its own object.
     template <class Label>
     void BecomeInstance(platform::Ref<Label>& instance, Label* self) {
-        if (instance && instance.Get() != self) {
+        if (!platform::ClaimInstance(instance, self)) {
             RemoveOwnObject();
-            return;
         }
-        instance = self;
     }
     void RemoveOwnObject();
     // The label is raised one unit above the point it is given.

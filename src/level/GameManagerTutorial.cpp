@@ -26,11 +26,10 @@ void GameManagerTutorial::DescribeFields(platform::FieldVisitor& fields) {
 void GameManagerTutorial::Awake() {
     // No advertising handlers here: the tutorial shows no advertisements.
     StartServices();
-    if (Instance && Instance.Get() != this) {
+    if (!platform::ClaimInstance(Instance, this)) {
         GetScene().Destroy(&GetGameObject());
         return;
     }
-    Instance = this;
 }
 
 void GameManagerTutorial::Start() {

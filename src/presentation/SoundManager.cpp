@@ -47,11 +47,10 @@ void SoundManager::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void SoundManager::Awake() {
-    if (Instance && Instance.Get() != this) {
+    if (!platform::ClaimInstance(Instance, this)) {
         GetScene().Destroy(&GetGameObject());
         return;
     }
-    Instance = this;
     for (Sound& sound : sounds) {
         // Each source sits on a child object named after its entry: a source
         // traces under its object's name, so the trace says "Light", not the

@@ -22,11 +22,10 @@ void LevelBarManager::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void LevelBarManager::Awake() {
-    if (Instance && Instance.Get() != this) {
+    if (!platform::ClaimInstance(Instance, this)) {
         GetScene().Destroy(this);
         return;
     }
-    Instance = this;
 }
 
 void LevelBarManager::Start() {

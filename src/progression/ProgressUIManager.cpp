@@ -61,11 +61,10 @@ void ProgressUIManager::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void ProgressUIManager::Awake() {
-    if (Instance && Instance.Get() != this) {
+    if (!platform::ClaimInstance(Instance, this)) {
         GetScene().Destroy(this);
         return;
     }
-    Instance = this;
     _gunImageAnimator = AnimatorOf(prizeGunImage ? &prizeGunImage.Get()->GetGameObject() : nullptr);
     _gunUnlockbackgroundAnimator = AnimatorOf(gunUnlockBackground.Get());
     _gunUnlockTextAnimator = AnimatorOf(gunUnlockText.Get());

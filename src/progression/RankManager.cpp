@@ -23,11 +23,10 @@ void RankManager::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void RankManager::Awake() {
-    if (Instance && Instance.Get() != this) {
+    if (!platform::ClaimInstance(Instance, this)) {
         GetScene().Destroy(this);
         return;
     }
-    Instance = this;
 }
 
 void RankManager::Start() {

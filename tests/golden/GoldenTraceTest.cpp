@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CalmCrowd.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -25,9 +26,7 @@ void PrintTo(const GoldenRun& run, std::ostream* out) {
     *out << run.name;
 }
 
-const std::vector<std::string> kCalmCrowd = {"--set", "NpcController.stopFailChance=0",
-                                             "--set", "NpcController.lateStopFailChance=0",
-                                             "--set", "GeneralManager.allFailChance=-1"};
+using testing_support::kCalmCrowd;
 
 std::vector<GoldenRun> Runs() {
     std::vector<GoldenRun> runs = {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "support/CalmCrowd.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -17,9 +18,7 @@ using nlohmann::json;
 // `freezeshot prefs`, judged by the trace: the calm crowd of seed 7 leaves the
 // course and the boss comes out at about 50 s and escapes at about 71 s
 // unless the saved secondary gun brings it down.
-const std::vector<std::string> kCalmCrowd = {"--set", "NpcController.stopFailChance=0",
-                                             "--set", "NpcController.lateStopFailChance=0",
-                                             "--set", "GeneralManager.allFailChance=-1"};
+using testing_support::kCalmCrowd;
 
 struct Trace {
     int exitCode = -1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "support/CalmCrowd.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -75,11 +76,7 @@ protected:
     }
 
     testing_support::TempDir dir;
-    // No contestant fails and no red light is an all-fail one, so the crowd
-    // finishes and the boss comes out (a draw of 0 can still make one move late).
-    const std::vector<std::string> calmCrowd = {"--set", "NpcController.stopFailChance=0",
-                                                "--set", "NpcController.lateStopFailChance=0",
-                                                "--set", "GeneralManager.allFailChance=-1"};
+    const std::vector<std::string>& calmCrowd = testing_support::kCalmCrowd;
 };
 
 TEST_F(LevelRunTest, ShootingAContestantThatDidNotFailLosesTheLevel) {

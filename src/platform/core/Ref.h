@@ -48,4 +48,16 @@ private:
     Handle _handle;
 };
 
+// The rule of a kind that keeps one live instance in a static Ref: `self`
+// takes the place when it is free (or already its own) and true is
+// returned; false when another one lives, and the caller removes itself.
+template <class T>
+bool ClaimInstance(Ref<T>& instance, T* self) {
+    if (instance && instance.Get() != self) {
+        return false;
+    }
+    instance = self;
+    return true;
+}
+
 }  // namespace platform
