@@ -276,6 +276,9 @@ void BotPlayer::CloseStuckLevel(platform::Engine& engine) {
     }
     BotLevelRecord record = *_level;
     record.reason = "stuck";
+    record.seconds = engine.GetTime().GameTime() - _levelStart;
+    record.bossReached = _bossStart >= 0.0;
+    record.bossSeconds = record.bossReached ? engine.GetTime().GameTime() - _bossStart : 0.0;
     _level.reset();
     _onLevel(record);
 }

@@ -275,6 +275,12 @@ void ContestantBase::TakeHit() {
     if (_dead) {
         return;
     }
+    // A switched-off agent still stands in the crowd as a frozen runner; a
+    // body on the ground is no runner, and two of them could wall in whoever
+    // comes after (the boss has been seen stopped behind two for good).
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        GetScene().Destroy(agent);
+    }
     // A mistaken kill is counted like a correct one.
     CountKill();
     _dead = true;

@@ -2,10 +2,12 @@
 
 #include "contestants/HealthBar.h"
 #include "level/GeneralManager.h"
+#include "level/LevelTrace.h"
 #include "level/MapInfo.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -16,6 +18,9 @@ namespace game {
 namespace {
 // The head comes off at this health or less, whatever maxHealth is.
 constexpr float kHeadOffHealth = 50.0f;
+// While it runs, where the boss is goes into the trace this often (game
+// seconds), so a boss that stops short of its finish shows.
+constexpr double kTraceRunEvery = 2.0;
 }  // namespace
 
 void OldMan::DescribeFields(platform::FieldVisitor& fields) {
@@ -65,6 +70,19 @@ void OldMan::Activate() {
         agent->SetEnabled(true);
         agent->SetDestination(_destination);
     }
+    _sinceRunTraced = 0.0;
+    LevelTrace::Boss(*this, "activated", _currentHealth);
+}
+
+void OldMan::Update() {
+    if (!_isActive) {
+        return;
+    }
+    _sinceRunTraced += GetTime().DeltaTime();
+    if (_sinceRunTraced >= kTraceRunEvery) {
+        _sinceRunTraced = 0.0;
+        LevelTrace::Boss(*this, "run", _currentHealth);
+    }
 }
 
 void OldMan::DeActivate() {
@@ -85,8 +103,10 @@ void OldMan::TakeHit() {
     if (HealthBar* bar = healthBar.Get()) {
         bar->SetHealth(_currentHealth);
     }
+    LevelTrace::Boss(*this, "hit", _currentHealth);
     if (headOn && _currentHealth <= kHeadOffHealth) {
         headOn = false;
+        LevelTrace::Boss(*this, "headoff", _currentHealth);
         TakeOffHead();
     }
     if (_currentHealth <= 0.0f) {
@@ -120,6 +140,7 @@ void OldMan::Die() {
         agent->SetEnabled(false);
     }
     _isActive = false;
+    LevelTrace::Boss(*this, "dead", _currentHealth);
     if (platform::GameObject* panel = canvas.Get()) {
         panel->SetActive(false);
     }
@@ -134,6 +155,7 @@ void OldMan::OnTriggerEnter(platform::Collider& other) {
         return;
     }
     _isActive = false;
+    LevelTrace::Boss(*this, "escaped", _currentHealth);
     if (GeneralManager* manager = GeneralManager::Instance.Get()) {
         manager->BossEscaped();
     }

@@ -41,6 +41,7 @@ public:
     void DescribeFields(platform::FieldVisitor& fields) override;
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnTriggerEnter(platform::Collider& other) override;
 
     void Activate() override;
@@ -63,6 +64,7 @@ private:
     platform::Vec3 _destination{0.0f};
     float _currentHealth = 0.0f;
     bool _isActive = false;
+    double _sinceRunTraced = 0.0;
 };
 
 }  // namespace game

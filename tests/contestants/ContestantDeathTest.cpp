@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "contestants/ContestantWorld.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -105,7 +108,7 @@ TEST(ContestantDeath, HitInTheHalfSecondBeforeTheMarkIsAMistake) {
     // The pending step that would have marked it and sent it running is skipped.
     world.RunSeconds(0.5);
     EXPECT_FALSE(npc->SuddenDeath());
-    EXPECT_FALSE(npc->navMeshAgent->Enabled());
+    EXPECT_FALSE(npc->navMeshAgent);  // the body has left the crowd
     EXPECT_EQ(world.NpcEvents(npc->Name()), (std::vector<std::string>{"failed", "dead"}));
 }
 
@@ -121,7 +124,7 @@ TEST(ContestantDeath, LateMistakeCheckFallingDueAfterDeathIsSkipped) {
     world.RunSeconds(1.5);
     EXPECT_EQ(world.manager->NumOfFailed(), 0);
     EXPECT_FALSE(npc->SuddenDeath());
-    EXPECT_FALSE(npc->navMeshAgent->Enabled());
+    EXPECT_FALSE(npc->navMeshAgent);
     EXPECT_EQ(world.NpcEvents(npc->Name()), std::vector<std::string>{"dead"});
 }
 
@@ -158,6 +161,36 @@ TEST(ContestantDeath, BodyFallsFreezesLosesItsPhysicsAndStays) {
     ASSERT_EQ(world.scene.Find(figure.Name()), &figure);
     EXPECT_EQ(figure.Tag(), "Dead");
     EXPECT_NEAR(glm::distance(hips->GetTransform().Position(), frozenAt), 0.0f, 1e-5f);
+}
+
+// Bodies are no obstacle to those still running: two lying across the way
+// once walled the boss in for good, and the level never ended. A runner's
+// way past two bodies is the way it takes over open ground.
+TEST(ContestantDeath, RunnersGoStraightOverTheBodiesInTheirWay) {
+    auto wayPast = [](bool bodies) {
+        ContestantWorld world;
+        game::NpcController* runner = world.AddContestant(Vec3(0.0f));
+        for (const float x : {-0.45f, 0.45f}) {
+            game::NpcController* other = world.AddContestant(Vec3(x, 0.0f, bodies ? 8.0f : -40.0f));
+            other->TakeHit();
+        }
+        world.Step();
+        runner->SetRunning(true);
+        std::vector<Vec3> way;
+        for (int frame = 0; frame < 360; ++frame) {
+            world.Step();
+            way.push_back(runner->GetTransform().Position());
+        }
+        return way;
+    };
+    const std::vector<Vec3> open = wayPast(false);
+    const std::vector<Vec3> past = wayPast(true);
+    ASSERT_GT(open.back().z, 12.0f);
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        widest = std::max(widest, glm::distance(open[i], past[i]));
+    }
+    EXPECT_LT(widest, 0.05f) << "went round the bodies as if they stood";
 }
 
 TEST(ContestantHeadshot, HeadFliesAwayFromTheShooterAndGoesLater) {
