@@ -24,9 +24,8 @@ void LevelTrace::Boss(platform::Component& boss, const char* event, float health
     const platform::Vec3 at = boss.GetTransform().Position();
     // Rounded to centimetres: enough to see it move, and the same on every compiler.
     auto cm = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
-    boss.GetTrace().Emit("boss", {{"event", event},
-                                  {"health", health},
-                                  {"pos", {cm(at.x), cm(at.y), cm(at.z)}}});
+    boss.GetTrace().Emit("boss",
+                         {{"event", event}, {"health", health}, {"pos", {cm(at.x), cm(at.y), cm(at.z)}}});
 }
 
 }  // namespace game
