@@ -159,8 +159,7 @@ platform::Routine ContestantBase::LateStop() {
     if (_dead) {
         co_return;
     }
-    LevelTrace::Npc(*this, "failed");
-    ReportFailed();
+    ReportFailure();
     // Counted now, marked only after this wait: a hit in between is a mistake.
     co_await platform::WaitForSeconds{0.5};
     if (_dead) {
@@ -183,10 +182,15 @@ platform::Routine ContestantBase::LateStopMistake() {
 }
 
 void ContestantBase::StopMistake() {
-    LevelTrace::Npc(*this, "failed");
-    ReportFailed();
+    ReportFailure();
     GetReadyToDie();
     NavMeshAgentControl(true);
+}
+
+void ContestantBase::ReportFailure() {
+    LevelTrace::Npc(*this, "failed");
+    ReportFailed(_reportedFailed);
+    _reportedFailed = true;
 }
 
 void ContestantBase::GetReadyToDie() {

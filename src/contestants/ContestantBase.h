@@ -88,7 +88,9 @@ protected:
     // Where the twins differ.
     virtual void JoinRace() = 0;      // take the manager, add to its list
     virtual void LeaveRace() = 0;     // leave the manager's list
-    virtual void ReportFailed() = 0;  // IncrementNumberOfFailed
+    // IncrementNumberOfFailed; `again` when this contestant was reported
+    // before, so the light waits for it once.
+    virtual void ReportFailed(bool again) = 0;
     virtual void ReportEscaped() = 0;
     virtual void ReportLeft() = 0;          // PlayerLeftDecrement
     virtual void ReportCorrectKill() = 0;   // KillFailedPlayer
@@ -113,6 +115,8 @@ private:
     void Stop();
     void SuddenStop(bool canFail);
     void StopMistake();
+    // Failed (to stop, or by moving again): traced and told to the manager.
+    void ReportFailure();
     void GetReadyToDie();
     void PlayRunAnimation(bool set);
     void PlayDanceAnimation();
@@ -136,6 +140,7 @@ private:
     bool _dead = false;
     bool _finished = false;
     bool _suddenDeath = false;
+    bool _reportedFailed = false;
     float _runSpeed = 0.0f;
     platform::Vec3 _finishTarget{0.0f};
     platform::Vec3 _escapeTarget{0.0f};

@@ -25,9 +25,9 @@ void ContestantOf<Self, Manager>::LeaveRace() {
 }
 
 template <class Self, class Manager>
-void ContestantOf<Self, Manager>::ReportFailed() {
+void ContestantOf<Self, Manager>::ReportFailed(bool again) {
     if (Manager* manager = LevelManager()) {
-        manager->IncrementNumberOfFailed();
+        manager->IncrementNumberOfFailed(!again);
     }
 }
 

@@ -19,7 +19,7 @@ protected:
 
     void JoinRace() override;
     void LeaveRace() override;
-    void ReportFailed() override;
+    void ReportFailed(bool again) override;
     void ReportEscaped() override;
     void ReportLeft() override;
     void ReportCorrectKill() override;

@@ -183,11 +183,13 @@ void LevelManagerBase<Npc>::GameOver() {
 }
 
 template <class Npc>
-void LevelManagerBase<Npc>::IncrementNumberOfFailed() {
+void LevelManagerBase<Npc>::IncrementNumberOfFailed(bool newlyPending) {
     if (UIManager* ui = _uiManager.Get()) {
         ui->OpenKillIndicator();
     }
-    _numOfFailed += 1;
+    if (newlyPending) {
+        _numOfFailed += 1;
+    }
 }
 
 template <class Npc>

@@ -27,7 +27,11 @@ template <class Npc>
 class LevelManagerBase : public LevelState {
 public:
     // Reports from contestants; counted in any state, even after GameEnd.
-    void IncrementNumberOfFailed();
+    // A contestant may be reported failed by more than one routine (an
+    // all-fail red light on one that had just failed to stop); each report
+    // shows the kill indicator, but only its first (`newlyPending`) makes it
+    // one more that the light waits for: one shot ends its wait.
+    void IncrementNumberOfFailed(bool newlyPending = true);
     void KillFailedPlayer();
     // A marked contestant reached a "Finish" volume. It has left playerList
     // already and calls PlayerLeftDecrement() right after, so one escape

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "contestants/ContestantWorld.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -190,9 +192,13 @@ TEST(ContestantFailing, LateMistakeChanceOfZeroStillMovesOnceInAHundredAndOne) {
     }
     EXPECT_EQ(failedAtOnce, 0);
     EXPECT_NEAR(npc->stopFailChance, -0.2f * reds, 0.05f);
-    // Expected 10 of 1010; the seeded draws must land near it.
-    EXPECT_GE(world.manager->NumOfFailed(), 3);
-    EXPECT_LE(world.manager->NumOfFailed(), 22);
+    // Expected 10 of 1010; the seeded draws must land near it. (The light
+    // waits for the contestant once, however often it moves.)
+    const auto events = world.NpcEvents(npc->Name());
+    const auto moves = std::count(events.begin(), events.end(), "failed");
+    EXPECT_GE(moves, 3);
+    EXPECT_LE(moves, 22);
+    EXPECT_EQ(world.manager->NumOfFailed(), 1);
 }
 
 TEST(ContestantFailing, MarkedContestantsTurnForTheEscapeOneTimeInThree) {
@@ -219,7 +225,7 @@ TEST(ContestantFailing, MarkedContestantsTurnForTheEscapeOneTimeInThree) {
     EXPECT_LE(escaping, 30);
 }
 
-TEST(ContestantAllFail, HeadGrowsAndMovesBackAndEveryPendingRoutineCounts) {
+TEST(ContestantAllFail, HeadGrowsAndMovesBackAndEveryPendingRoutineReportsButOneShotEndsTheWait) {
     ContestantWorld world;
     ContestantWorld::Tuning tuning;
     tuning.stopFailChance = 0.0f;
@@ -241,9 +247,14 @@ TEST(ContestantAllFail, HeadGrowsAndMovesBackAndEveryPendingRoutineCounts) {
     world.RunSeconds(0.6);
     EXPECT_TRUE(npc->SuddenDeath());
     EXPECT_TRUE(Agent(npc)->Enabled());
-    // The late-mistake check of the same red light counts it again.
+    // The late-mistake check of the same red light reports it again (the
+    // kill indicator shows once more), yet the light waits for it once: a
+    // contestant counted twice once kept the light red for good.
     world.RunSeconds(1.6);
-    EXPECT_EQ(world.manager->NumOfFailed(), 2);
+    EXPECT_EQ(world.NpcEvents(npc->Name()), (std::vector<std::string>{"failed", "marked", "failed"}));
+    EXPECT_EQ(world.manager->NumOfFailed(), 1);
+    npc->TakeHit();
+    EXPECT_EQ(world.manager->NumOfFailed(), 0);
 }
 
 }  // namespace
