@@ -86,8 +86,8 @@ public:
 
 protected:
     // Where the twins differ.
-    virtual void JoinRace() = 0;      // take the manager, add to its list
-    virtual void LeaveRace() = 0;     // leave the manager's list
+    virtual void JoinRace() = 0;   // take the manager, add to its list
+    virtual void LeaveRace() = 0;  // leave the manager's list
     // IncrementNumberOfFailed; `again` when this contestant was reported
     // before, so the light waits for it once.
     virtual void ReportFailed(bool again) = 0;
