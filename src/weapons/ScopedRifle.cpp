@@ -1,5 +1,7 @@
 #include "weapons/ScopedRifle.h"
 
+#include <algorithm>
+
 #include "level/LevelState.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
@@ -83,7 +85,10 @@ void ScopedRifle::GunControl(bool waitRaycast) {
 }
 
 void ScopedRifle::UpdateScopeView(float val) {
-    scopeFOV += val;
+    // Each red light narrows the scope; past a few degrees the view would be
+    // a blur of one runner's shirt, and at 0 or less it turns inside out.
+    // A map's own narrower view is left as it is.
+    scopeFOV = val < 0.0f ? std::max(scopeFOV + val, std::min(scopeFOV, kNarrowestScopeFOV)) : scopeFOV + val;
     if (!_traits.SingleShot()) {
         // Stay-scoped: a red light narrows a raised scope at once.
         CameraScopeFOV();

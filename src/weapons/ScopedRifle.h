@@ -54,6 +54,9 @@ public:
     void DebugMessage() override;
     float GunDamage() override { return hitDamage; }
 
+    // Red lights narrow the scope down to this field of view (degrees), no further.
+    static constexpr float kNarrowestScopeFOV = 5.0f;
+
     const RifleTraits& Traits() const { return _traits; }
     // Ready: a press may start a new shot.
     bool CanFire() const { return _canFire; }

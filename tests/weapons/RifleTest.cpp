@@ -205,6 +205,32 @@ TEST(ScopedRifle, ARedLightNarrowsARaisedStayScopedViewAtOnceAndASingleShotOneAt
     }
 }
 
+// Map 5 starts at 10 degrees and every red light takes 2 off: from the sixth
+// red on the view once had a field of view of 0 or less.
+TEST(ScopedRifle, RedLightsNarrowTheScopeToAFloorAndNoFurther) {
+    constexpr float floor = game::ScopedRifle::kNarrowestScopeFOV;
+    struct Case {
+        float start;
+        float step;
+        int reds;
+        float after;
+    };
+    for (const Case& c : {Case{10.0f, -2.0f, 2, 6.0f}, Case{10.0f, -2.0f, 3, floor},
+                          Case{10.0f, -2.0f, 12, floor}, Case{floor + 0.5f, -2.0f, 1, floor},
+                          Case{3.0f, -2.0f, 4, 3.0f}, Case{floor, 2.0f, 1, floor + 2.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.start << " by " << c.step << " x" << c.reds);
+        RifleRig rig(Make<game::Headbanger>());
+        rig.rifle->SetScopeFOV(c.start);
+        for (int red = 0; red < c.reds; ++red) {
+            rig.rifle->UpdateScopeView(c.step);
+        }
+        EXPECT_FLOAT_EQ(rig.rifle->scopeFOV, c.after);
+        rig.w.Press();
+        rig.w.Step(10);
+        EXPECT_FLOAT_EQ(rig.w.camera->FieldOfView(), c.after);
+    }
+}
+
 TEST(ScopedRifle, PuttingASingleShotRifleAwayDuringItsHoldRestoresEverythingAndItComesBackReady) {
     RifleRig rig(Make<game::Sniper>());
     WeaponsWorld& w = rig.w;
