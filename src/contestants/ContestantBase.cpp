@@ -88,7 +88,26 @@ void ContestantBase::SetRunning(bool run) {
     SetAnimationSpeed(1.0f);
     PlayRunAnimation(true);
     ChangeSpeed();
+    // On the last stretch it no longer gives way: those who finished before
+    // it stand about the line, and a runner held off them there, where no
+    // red light can make it fail, would never finish and the level never end.
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get(); agent != nullptr && _active) {
+        const std::optional<float> distance = DistanceToFinishLine();
+        if (distance && *distance < kSafeStopDistance) {
+            agent->avoidOthers = false;
+        }
+    }
     NavMeshAgentControl(true);
+}
+
+std::optional<float> ContestantBase::DistanceToFinishLine() {
+    if (!_finishLine) {
+        _finishLine = GetScene().Find("FinishLine");
+    }
+    if (platform::GameObject* line = _finishLine.Get()) {
+        return glm::distance(line->GetTransform().Position(), GetTransform().Position());
+    }
+    return std::nullopt;
 }
 
 void ContestantBase::ChangeSpeed() {
@@ -121,17 +140,12 @@ void ContestantBase::SetDestination() {
 }
 
 void ContestantBase::Stop() {
-    if (!_finishLine) {
-        _finishLine = GetScene().Find("FinishLine");
-    }
     // Without a finish line nobody is near it: every stop takes the draws.
-    if (platform::GameObject* line = _finishLine.Get()) {
-        const float distance = glm::distance(line->GetTransform().Position(), GetTransform().Position());
-        if (distance < kSafeStopDistance) {
-            OnSafeStop();
-            SuddenStop(false);
-            return;
-        }
+    const std::optional<float> distance = DistanceToFinishLine();
+    if (distance && *distance < kSafeStopDistance) {
+        OnSafeStop();
+        SuddenStop(false);
+        return;
     }
     const int draw = GetRandom().RangeInclusive(1, 100);
     if (stopFailChance >= static_cast<float>(draw) && !_finished) {

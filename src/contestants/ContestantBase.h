@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "contestants/RagDoll.h"
@@ -112,6 +113,8 @@ private:
     void NavMeshAgentControl(bool set);
     void Run();
     void SetDestination();
+    // From the object named "FinishLine", when the scene has one.
+    std::optional<float> DistanceToFinishLine();
     void Stop();
     void SuddenStop(bool canFail);
     void StopMistake();

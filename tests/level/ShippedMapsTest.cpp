@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -261,3 +262,43 @@ TEST(ShippedMapsTest, AnAllFailRedLightFailsEveryContestantAndHoldsTheLight) {
 }
 
 }  // namespace
+
+// Finished runners stand where a red light cannot mark them: a runner 8
+// units or more from the finish line gets the late-mistake check even after
+// it finished, and one marked there stood still among the finished crowd
+// with the light red for good, nobody able to tell which it was.
+TEST(ShippedMapsTest, FinishedRunnersStandWhereNoRedLightCanMarkThem) {
+    for (int map = 0; map <= 5; ++map) {
+        SCOPED_TRACE("Map_" + std::to_string(map));
+        ShippedMap level(map);
+        for (NpcController* npc : level.Contestants()) {
+            npc->stopFailChance = -1.0f;
+            npc->lateStopFailChance = -1.0f;
+        }
+        level.manager->GameStart();
+        const int limit = static_cast<int>(180.0 / level.dt);
+        int reds = 0;
+        float farthest = 0.0f;
+        game::LightState light = level.manager->CurrentLight();
+        for (int frame = 0; frame < limit && !level.manager->BossActive(); ++frame) {
+            level.engine.Frame(level.dt);
+            const bool turnedRed =
+                light != game::LightState::Red && level.manager->CurrentLight() == game::LightState::Red;
+            light = level.manager->CurrentLight();
+            if (!turnedRed) {
+                continue;
+            }
+            ++reds;
+            for (NpcController* npc : level.Contestants()) {
+                if (npc->IsFinished()) {
+                    farthest =
+                        std::max(farthest, glm::distance(npc->GetTransform().Position(), level.FinishLine()));
+                }
+            }
+        }
+        // Every runner finished: none was held off the line by those standing there.
+        ASSERT_TRUE(level.manager->BossActive());
+        EXPECT_GT(reds, 3);
+        EXPECT_LT(farthest, 8.0f) << "a finished runner stood within reach of the late-mistake check";
+    }
+}
