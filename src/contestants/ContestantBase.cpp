@@ -1,5 +1,7 @@
 #include "contestants/ContestantBase.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "contestants/MortNpc.h"
@@ -22,6 +24,8 @@ namespace {
 // Closer than this to the finish line a red light always stops a contestant
 // cleanly, with no late-mistake check.
 constexpr float kSafeStopDistance = 8.0f;
+// However often it stopped before, a marked runner flees no slower than this.
+constexpr float kSlowestFlight = 1.0f;
 constexpr const char* kFinishTag = "Finish";
 constexpr const char* kRocketTag = "RpgHead";
 constexpr const char* kDeadTag = "Dead";
@@ -224,9 +228,13 @@ void ContestantBase::GetReadyToDie() {
         _currentTarget = _escapeTarget;
         speed += _runBackSpeed;
     }
-    // Kept for the record only: the agent runs on at the speed of the last
-    // green light.
-    _runSpeed = speed;
+    // A marked runner flees at this worked-out pace, not at the sprint of the
+    // last green light: on the fast maps a crowd sent running by an all-fail
+    // red would otherwise be gone before anyone could shoot a third of it.
+    _runSpeed = std::max(speed, kSlowestFlight);
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->speed = _runSpeed;
+    }
 }
 
 void ContestantBase::NpcFailForAll() {

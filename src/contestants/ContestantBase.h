@@ -148,8 +148,7 @@ private:
     platform::Vec3 _finishTarget{0.0f};
     platform::Vec3 _escapeTarget{0.0f};
     platform::Vec3 _currentTarget{0.0f};
-    // Feed only the worked-out speed of a marked contestant (kept in
-    // _runSpeed; the agent keeps the speed drawn at the last green light).
+    // Feed the worked-out speed at which a marked contestant flees.
     float _runBackSpeed = -0.5f;
     float _stopCount = 0.0f;
 };

@@ -225,6 +225,36 @@ TEST(ContestantFailing, MarkedContestantsTurnForTheEscapeOneTimeInThree) {
     EXPECT_LE(escaping, 30);
 }
 
+// A marked runner flees at a jog worked out from its stops (2 less half its
+// stop count; turning back adds its run-back speed), not at its green-light
+// sprint, and never slower than 1.
+TEST(ContestantFailing, MarkedContestantsFleeAtAPaceWorkedOutFromTheirStops) {
+    struct Case {
+        int cleanStops;
+        float toFinish;
+        float toEscape;
+    };
+    for (const Case& c : {Case{0, 2.0f, 1.5f}, Case{4, 1.6f, 2.5f}, Case{15, 1.0f, 5.25f}}) {
+        SCOPED_TRACE(testing::Message() << c.cleanStops << " clean stops");
+        ContestantWorld world(7);
+        ContestantWorld::Tuning tuning;
+        tuning.minSpeed = 4.5f;
+        tuning.maxSpeed = 4.5f;
+        game::NpcController* npc = world.AddContestant(Vec3(0.0f), tuning);
+        for (int stop = 0; stop < c.cleanStops; ++stop) {
+            npc->SetRunning(true);
+            npc->SetRunning(false);
+        }
+        npc->stopFailChance = 100.0f;
+        npc->SetRunning(true);
+        npc->SetRunning(false);
+        world.RunSeconds(0.6);
+        ASSERT_TRUE(npc->SuddenDeath());
+        const bool toEscape = npc->CurrentTarget() == npc->EscapeTarget();
+        EXPECT_NEAR(Agent(npc)->speed, toEscape ? c.toEscape : c.toFinish, 1e-4f);
+    }
+}
+
 TEST(ContestantAllFail, HeadGrowsAndMovesBackAndEveryPendingRoutineReportsButOneShotEndsTheWait) {
     ContestantWorld world;
     ContestantWorld::Tuning tuning;
