@@ -44,12 +44,55 @@ std::string ShellWord(const std::string& word) {
     return quoted + "'";
 }
 
+// Why a level was lost, as the report counts it: an escape after the level
+// warned that everyone would be marked is a loss of its own, since no hand
+// could have stopped it the way it stops ordinary escapes.
+const char* LossCause(const BotLevelRecord& record) {
+    if (record.reason == "escapes") {
+        return record.allFailRed > 0 ? "allFailEscapes" : "escapes";
+    }
+    if (record.reason == "wrong shot") {
+        return "wrongShot";
+    }
+    if (record.reason == "boss escaped") {
+        return "bossEscaped";
+    }
+    return "stuck";
+}
+// The causes in the report's order, with the names the page gives them.
+const std::pair<const char*, const char*> kLossCauses[] = {
+    {"allFailEscapes", "Escapes after an all-fail red"},
+    {"escapes", "Other escapes"},
+    {"wrongShot", "Wrong shots"},
+    {"bossEscaped", "Boss escaped"},
+    {"stuck", "Stuck"}};
+
+ordered_json PassRate(int levels, int passed) {
+    return {{"levels", levels},
+            {"passed", passed},
+            {"passRate", levels > 0 ? json(Round(100.0 * passed / levels)) : json(nullptr)}};
+}
+
+// What happened during the n-th red light and the green after it, over the
+// levels that saw it.
+struct RedTally {
+    int levels = 0;
+    int marked = 0;
+    int escaped = 0;
+};
+
 struct Tally {
     int levels = 0;
     int passed = 0;
     double seconds = 0.0;
     int escapes = 0;
     int mistakes = 0;
+    std::map<std::string, int> losses;
+    int allFailLevels = 0;
+    int allFailPassed = 0;
+    int kills = 0;
+    double killSeconds = 0.0;    // the times between kills, added up
+    std::vector<RedTally> reds;  // [n] for the n-th red, [0] before the first
 
     void Add(const BotLevelRecord& record) {
         ++levels;
@@ -57,17 +100,70 @@ struct Tally {
         seconds += record.seconds;
         escapes += record.escapes;
         mistakes += record.mistakes;
+        if (!record.passed) {
+            ++losses[LossCause(record)];
+        }
+        if (record.allFailRed > 0) {
+            ++allFailLevels;
+            allFailPassed += record.passed ? 1 : 0;
+        }
+        kills += record.kills;
+        // From the start of play to the first kill and from each to the next.
+        killSeconds += record.lastKillSeconds;
+        const std::size_t seen = std::max({static_cast<std::size_t>(record.reds) + 1,
+                                           record.markedByRed.size(), record.escapedByRed.size()});
+        if (reds.size() < seen) {
+            reds.resize(seen);
+        }
+        for (std::size_t n = 0; n < seen; ++n) {
+            ++reds[n].levels;
+            reds[n].marked += n < record.markedByRed.size() ? record.markedByRed[n] : 0;
+            reds[n].escaped += n < record.escapedByRed.size() ? record.escapedByRed[n] : 0;
+        }
     }
     ordered_json Json() const {
         const double n = std::max(1, levels);
-        return {{"levels", levels},
-                {"passed", passed},
-                {"passRate", Round(100.0 * passed / n)},
-                {"meanSeconds", Round(seconds / n)},
-                {"meanEscapes", Round(escapes / n)},
-                {"meanMistakes", Round(mistakes / n)}};
+        ordered_json out = {{"levels", levels},
+                            {"passed", passed},
+                            {"passRate", Round(100.0 * passed / n)},
+                            {"meanSeconds", Round(seconds / n)},
+                            {"meanEscapes", Round(escapes / n)},
+                            {"meanMistakes", Round(mistakes / n)}};
+        ordered_json lost;
+        for (const auto& [cause, name] : kLossCauses) {
+            const auto it = losses.find(cause);
+            lost[cause] = it == losses.end() ? 0 : it->second;
+        }
+        out["losses"] = lost;
+        out["withAllFailRed"] = PassRate(allFailLevels, allFailPassed);
+        out["withoutAllFailRed"] = PassRate(levels - allFailLevels, passed - allFailPassed);
+        out["kills"] = kills;
+        out["killsPerMinute"] = seconds > 0.0 ? json(Round(kills * 60.0 / seconds)) : json(nullptr);
+        out["meanSecondsBetweenKills"] = kills > 0 ? json(Round(killSeconds / kills)) : json(nullptr);
+        ordered_json byRed = json::array();
+        for (std::size_t red = 0; red < reds.size(); ++red) {
+            const RedTally& tally = reds[red];
+            // Before the first red nobody is marked; an escape there would be news.
+            if (red == 0 && tally.marked == 0 && tally.escaped == 0) {
+                continue;
+            }
+            const double seen = std::max(1, tally.levels);
+            byRed.push_back({{"red", red},
+                             {"levels", tally.levels},
+                             {"marked", tally.marked},
+                             {"escaped", tally.escaped},
+                             {"markedPerLevel", Round(tally.marked / seen)},
+                             {"escapedPerLevel", Round(tally.escaped / seen)}});
+        }
+        out["byRed"] = byRed;
+        return out;
     }
 };
+
+// A figure of the report as a person reads it: "-" where there is none.
+std::string Figure(const ordered_json& value, const std::string& unit = "") {
+    return value.is_number() ? value.dump() + unit : "-";
+}
 
 struct BossTally {
     int fights = 0;
@@ -81,15 +177,17 @@ struct BossTally {
     }
 };
 
-// The number at `key` of each entry of `rows` whose `by` is `category`, in category order.
+// The number at `key` (a name, or a JSON pointer from "/") of each entry of
+// `rows` whose `by` is `category`, in category order.
 std::vector<std::optional<double>> Column(const ordered_json& rows, const char* by,
                                           const std::vector<std::string>& categories, const char* key) {
     std::vector<std::optional<double>> values(categories.size());
+    const ordered_json::json_pointer pointer(key[0] == '/' ? std::string(key) : "/" + std::string(key));
     for (const auto& row : rows) {
         const std::string name = row[by].is_string() ? row[by].get<std::string>() : row[by].dump();
         const auto it = std::find(categories.begin(), categories.end(), name);
-        if (it != categories.end() && row[key].is_number()) {
-            values[static_cast<std::size_t>(it - categories.begin())] = row[key].get<double>();
+        if (it != categories.end() && row.contains(pointer) && row[pointer].is_number()) {
+            values[static_cast<std::size_t>(it - categories.begin())] = row[pointer].get<double>();
         }
     }
     return values;
@@ -119,7 +217,13 @@ ordered_json LevelResultJson(const BotLevelResult& result) {
             {"mistakes", r.mistakes},
             {"shots", r.shots},
             {"bossReached", r.bossReached},
-            {"bossSeconds", Round(r.bossSeconds)}};
+            {"bossSeconds", Round(r.bossSeconds)},
+            {"allFailRed", r.allFailRed},
+            {"kills", r.kills},
+            {"lastKillSeconds", Round(r.lastKillSeconds)},
+            {"reds", r.reds},
+            {"markedByRed", r.markedByRed},
+            {"escapedByRed", r.escapedByRed}};
 }
 
 BotLevelResult LevelResultFromJson(const json& j) {
@@ -147,6 +251,12 @@ BotLevelResult LevelResultFromJson(const json& j) {
         r.shots = j.at("shots").get<int>();
         r.bossReached = j.at("bossReached").get<bool>();
         r.bossSeconds = j.at("bossSeconds").get<double>();
+        r.allFailRed = j.at("allFailRed").get<int>();
+        r.kills = j.at("kills").get<int>();
+        r.lastKillSeconds = j.at("lastKillSeconds").get<double>();
+        r.reds = j.at("reds").get<int>();
+        r.markedByRed = j.at("markedByRed").get<std::vector<int>>();
+        r.escapedByRed = j.at("escapedByRed").get<std::vector<int>>();
         return result;
     } catch (const json::exception& e) {
         throw std::runtime_error(std::string("a bot level result is malformed: ") + e.what());
@@ -292,6 +402,37 @@ std::string BalanceReportPage(const ordered_json& report) {
         mapNames.push_back("Map " + std::to_string(map));
     }
     const std::vector<std::string> guns(gunSet.begin(), gunSet.end());
+    std::set<int> redSet;
+    for (const auto& skill : skills) {
+        for (const auto& red : skill["byRed"]) {
+            redSet.insert(red["red"].get<int>());
+        }
+    }
+    std::vector<std::string> redKeys;
+    std::vector<std::string> redNames;
+    for (const int red : redSet) {
+        redKeys.push_back(std::to_string(red));
+        redNames.push_back(red == 0 ? "Before red 1" : "Red " + std::to_string(red));
+    }
+    auto byRed = [&](const std::string& title, const char* key) {
+        BarChart chart{title, "", redNames, {}, std::nullopt};
+        for (const auto& skill : skills) {
+            chart.series.push_back({"skill " + SkillText(skill["skill"].get<double>()),
+                                    Column(skill["byRed"], "red", redKeys, key)});
+        }
+        return BarChartSvg(chart);
+    };
+    BarChart losses{"Levels lost, by cause", "", {}, {}, std::nullopt};
+    for (const auto& [cause, name] : kLossCauses) {
+        losses.categories.push_back(name);
+    }
+    for (const auto& skill : skills) {
+        BarChart::Series series{"skill " + SkillText(skill["skill"].get<double>()), {}};
+        for (const auto& [cause, name] : kLossCauses) {
+            series.values.push_back(skill["losses"][cause].get<double>());
+        }
+        losses.series.push_back(series);
+    }
 
     auto byMap = [&](const std::string& title, const char* key, const std::string& unit,
                      std::optional<double> top) {
@@ -320,7 +461,7 @@ std::string BalanceReportPage(const ordered_json& report) {
     std::ostringstream html;
     html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          << "<title>Freezeshot balance report</title>\n<style>\n"
-         << "body{font-family:sans-serif;margin:24px auto;max-width:800px;color:#222}\n"
+         << "body{font-family:sans-serif;margin:24px auto;max-width:960px;color:#222}\n"
          << "svg{width:100%;height:auto;margin:8px 0 24px}\n"
          << ".title{font-size:16px;font-weight:bold}.tick,.category,.legend{font-size:12px}\n"
          << ".grid{stroke:#ddd}.axis{stroke:#444}\n"
@@ -343,7 +484,45 @@ std::string BalanceReportPage(const ordered_json& report) {
              << "</td><td>" << skill["meanMistakes"].dump() << "</td></tr>\n";
     }
     html << "</table>\n";
-    html << byMap("Pass rate by map", "passRate", "%", 100.0);
+    html << "<p>A level has an all-fail red light when it warned that everyone would be marked at a "
+         << "red; the marks and escapes of red <i>n</i> are those of that red and the green after it. "
+         << "A kill is a marked runner shot dead, timed from the start of play.</p>\n";
+    html << "<table>\n<tr><th>Skill</th><th>Map</th><th>Levels</th><th>Pass rate</th>";
+    for (const auto& [cause, name] : kLossCauses) {
+        html << "<th>" << name << "</th>";
+    }
+    html << "<th>Pass rate with an all-fail red</th><th>Pass rate without</th><th>Kills per minute</th>"
+         << "<th>Seconds between kills</th></tr>\n";
+    auto rowCells = [&](const ordered_json& row) {
+        html << "<td>" << row["levels"].dump() << "</td><td>" << Figure(row["passRate"], " %") << "</td>";
+        for (const auto& [cause, name] : kLossCauses) {
+            html << "<td>" << row["losses"][cause].dump() << "</td>";
+        }
+        html << "<td>" << Figure(row["withAllFailRed"]["passRate"], " %") << " of "
+             << row["withAllFailRed"]["levels"].dump() << "</td><td>"
+             << Figure(row["withoutAllFailRed"]["passRate"], " %") << " of "
+             << row["withoutAllFailRed"]["levels"].dump() << "</td><td>" << Figure(row["killsPerMinute"])
+             << "</td><td>" << Figure(row["meanSecondsBetweenKills"], " s") << "</td></tr>\n";
+    };
+    for (const auto& skill : skills) {
+        html << "<tr><th>" << SkillText(skill["skill"].get<double>()) << "</th><th>all</th>";
+        rowCells(skill);
+        for (const auto& map : skill["maps"]) {
+            html << "<tr><td>" << SkillText(skill["skill"].get<double>()) << "</td><td>" << map["map"].dump()
+                 << "</td>";
+            rowCells(map);
+        }
+    }
+    html << "</table>\n";
+    html << byMap("Pass rate by map (the difficulty curve)", "passRate", "%", 100.0);
+    html << BarChartSvg(losses);
+    html << byMap("Pass rate by map, levels with an all-fail red light", "/withAllFailRed/passRate", "%",
+                  100.0);
+    html << byMap("Pass rate by map, levels without an all-fail red light", "/withoutAllFailRed/passRate",
+                  "%", 100.0);
+    html << byMap("Kills per minute by map", "killsPerMinute", "", std::nullopt);
+    html << byRed("Runners marked per level, by red light", "markedPerLevel");
+    html << byRed("Runners who escaped per level, by red light", "escapedPerLevel");
     html << byMap("Mean level duration by map", "meanSeconds", " s", std::nullopt);
     html << byMap("Escapes per level by map", "meanEscapes", "", std::nullopt);
     html << byMap("Mistakes per level by map (runners killed who did nothing wrong)", "meanMistakes", "",

@@ -18,8 +18,10 @@ BotLevelResult LevelResultFromJson(const nlohmann::json& json);
 std::string ReplayCommand(const Options& options, const BotSession& session, int levelIndex);
 
 // What the bot's run found, for programs: the run's settings, pass rates,
-// durations, escapes and mistakes by skill and map, boss fights by gun,
-// every failed level with the command that replays it, and every level.
+// durations, escapes and mistakes by skill and map, what explains them
+// (losses by cause, levels with and without an all-fail red, kills, marks
+// and escapes by red light), boss fights by gun, every failed level with the
+// command that replays it, and every level.
 // `results` in any order; the report is the same for the same levels.
 nlohmann::ordered_json MakeBalanceReport(std::vector<BotLevelResult> results, const Options& options);
 

@@ -36,6 +36,15 @@ const char* const kAdPanel = "AdPanel";
 const char* const kCloseAd = "CloseAdBtn";
 const char* const kScreenButtons[] = {kCloseAd, kClaim, "nextLevelButton", kRetry, kGiveUp, "StartBtn"};
 
+// One more in the count of the n-th red light (and the green after it).
+void CountInRed(std::vector<int>& byRed, int red) {
+    const auto n = static_cast<std::size_t>(red);
+    if (byRed.size() <= n) {
+        byRed.resize(n + 1, 0);
+    }
+    ++byRed[n];
+}
+
 // Seconds after a level's end within which its fail screen gives the
 // reason (it comes a second after the end).
 constexpr double kReasonSeconds = 3.0;
@@ -225,10 +234,24 @@ void BotPlayer::Hear(const platform::TraceEvent& event) {
         const std::string name = Text(event, "name");
         if (what == "escaped") {
             ++_level->escapes;
+            CountInRed(_level->escapedByRed, _level->reds);
         } else if (what == "marked") {
             _markedNames.insert(name);
+            CountInRed(_level->markedByRed, _level->reds);
         } else if (what == "dead" && _markedNames.count(name) == 0) {
             ++_level->mistakes;  // a runner who did nothing wrong
+        } else if (what == "dead") {
+            ++_level->kills;
+            _level->lastKillSeconds = now - _levelStart;
+        }
+    } else if (_level && kind == "light" && Text(event, "light") == "Red") {
+        ++_level->reds;
+        // A red with nobody marked or let through still counts, as a 0.
+        _level->markedByRed.resize(static_cast<std::size_t>(_level->reds) + 1, 0);
+        _level->escapedByRed.resize(_level->markedByRed.size(), 0);
+    } else if (_level && kind == "ui" && Text(event, "op") == "OpenAllFailWarning") {
+        if (_level->allFailRed == 0) {
+            _level->allFailRed = _level->reds;
         }
     } else if (_level && kind == "prefs" && Text(event, "key") == "shotsFired") {
         const auto value = event.find("value");

@@ -58,6 +58,16 @@ struct BotLevelRecord {
     int shots = 0;
     bool bossReached = false;
     double bossSeconds = 0.0;  // from the boss's arrival to the end of the level
+    // What the balance report explains the result by. The red light (from 1)
+    // at which the level warned that everyone would be marked; 0 if none.
+    int allFailRed = 0;
+    int kills = 0;                 // marked runners shot dead
+    double lastKillSeconds = 0.0;  // from the start of play to the last of them
+    int reds = 0;                  // red lights shown
+    // Runners marked, and runners who escaped, during each red light and the
+    // green after it: [n] for the n-th red, [0] before the first.
+    std::vector<int> markedByRed;
+    std::vector<int> escapedByRed;
 };
 
 // Plays the game as a player does, through the pointer only: presses,

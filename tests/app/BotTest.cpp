@@ -72,6 +72,40 @@ TEST_F(BotRunTest, ATrueHandPassesMoreAndNeverShootsARunnerWhoDidNothingWrong) {
     EXPECT_EQ(report["levels"].size(), 24u);
 }
 
+TEST_F(BotRunTest, TheReportExplainsTheBalanceByCauseLightAndKill) {
+    const nlohmann::json report = Report();
+    int lost = 0;
+    int reds = 0;
+    int kills = 0;
+    for (const auto& skill : report["bySkill"]) {
+        for (const auto* row : {&skill, &skill["maps"][0]}) {
+            for (const char* field : {"losses", "withAllFailRed", "withoutAllFailRed", "killsPerMinute",
+                                      "meanSecondsBetweenKills", "byRed"}) {
+                EXPECT_TRUE(row->contains(field)) << field;
+            }
+        }
+        for (const auto& [cause, count] : skill["losses"].items()) {
+            lost += count.get<int>();
+        }
+        EXPECT_EQ(
+            skill["withAllFailRed"]["levels"].get<int>() + skill["withoutAllFailRed"]["levels"].get<int>(),
+            skill["levels"]);
+        ASSERT_FALSE(skill["byRed"].empty());
+        EXPECT_EQ(skill["byRed"][0]["red"], 1);
+        EXPECT_EQ(skill["byRed"][0]["levels"], skill["levels"]);  // every level sees a first red
+    }
+    EXPECT_EQ(lost, report["total"]["levels"].get<int>() - report["total"]["passed"].get<int>());
+    // What the bot heard of each level reaches the report.
+    for (const auto& level : report["levels"]) {
+        reds += level["reds"].get<int>();
+        kills += level["kills"].get<int>();
+        EXPECT_EQ(level["markedByRed"].size(), level["reds"].get<std::size_t>() + 1) << level.dump();
+    }
+    EXPECT_GT(reds, 0);
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(report["bySkill"][0]["killsPerMinute"].get<double>(), 0.0);
+}
+
 TEST_F(BotRunTest, AFailedLevelsCommandPlaysItAgain) {
     const nlohmann::json report = Report();
     ASSERT_FALSE(report["failures"].empty());
