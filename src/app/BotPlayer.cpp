@@ -63,8 +63,6 @@ constexpr double kHoldSeconds = 3.0;
 // On the aim point this long with something else under the crosshair, the
 // bot tries another part of the target.
 constexpr double kBlockedSeconds = 0.4;
-// After a shot, the bot waits before pressing again (the gun's kick and reload).
-constexpr double kPressPause = 0.35;
 
 std::string Text(const platform::TraceEvent& event, const char* key) {
     const auto it = event.find(key);
@@ -82,6 +80,33 @@ platform::GameObject* BossObject() {
     }
     auto* component = dynamic_cast<platform::Component*>(manager->GetCurrentBoss());
     return component != nullptr && !component->DestroyPending() ? &component->GetGameObject() : nullptr;
+}
+
+// The gun in hand, as the loadout holds it.
+platform::Component* GunInHand() {
+    game::GeneralManager* manager = Manager();
+    const game::Scope* scope = manager != nullptr ? manager->SceneScope().Get() : nullptr;
+    return scope != nullptr ? scope->CurrentGunComponent() : nullptr;
+}
+
+// A press the gun would take now: touch is on (a single-shot gun turns it off
+// while its shot is under way, and drops a press made then) and the gun is
+// past its reload. A rapid-fire gun takes any press.
+bool PressWouldBeTaken() {
+    game::GeneralManager* manager = Manager();
+    if (manager == nullptr || manager->CurrentTouchState() != game::TouchState::TouchEnabled) {
+        return false;
+    }
+    const auto* rifle = dynamic_cast<const game::ScopedRifle*>(GunInHand());
+    return rifle == nullptr || rifle->CanFire();
+}
+
+// The finger is down but the gun never took the press (it came while touch
+// was off, or the gun changed under it): holding on would fire nothing.
+bool PressLost() {
+    game::GeneralManager* manager = Manager();
+    const game::Scope* scope = manager != nullptr ? manager->SceneScope().Get() : nullptr;
+    return scope != nullptr && !scope->waitRaycast;
 }
 
 bool Standing(const game::ContestantBase& contestant) {
@@ -182,7 +207,6 @@ void BotPlayer::BeginLevel(platform::Engine& engine) {
     _markedNames.clear();
     _shotsFired = engine.GetPrefs().GetInt("shotsFired");
     _target = {};
-    _nextPressAt = 0.0;
     _tapsOnScreen.clear();
 }
 
@@ -347,9 +371,6 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
         }
     }
     if (target == nullptr) {
-        if (now < _nextPressAt) {
-            return;
-        }
         if (SwitchGunIfWise(engine)) {
             return;
         }
@@ -405,6 +426,14 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
         return;
     }
     const double now = engine.GetTime().GameTime();
+    if (!input->PointerIsDown() && !PressWouldBeTaken()) {
+        return;  // the gun would drop the press: wait until it can fire
+    }
+    if (input->PointerIsDown() && now > _pressedAt && PressLost()) {
+        input->PointerUp();  // and press again once the gun takes it
+        _settledSince = -1.0;
+        return;
+    }
     // The part aimed at: the first solid one, then (when something stands
     // in front of it, a body on the ground say) the next, as a player looks
     // for a part in the clear.
@@ -452,13 +481,14 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     if (_settledSince < 0.0) {
         _settledSince = now;
     }
-    // A release fires once the scope is up; a gun without one fires (or
-    // keeps firing) while the finger is held.
-    const bool ready =
-        _hooks.widgetCentre(engine, kScopeOverlay).has_value() || now - _pressedAt >= kHoldSeconds;
+    // A rifle's release fires once it has taken the press and its scope is
+    // up; a gun without one fires (or keeps firing) while the finger is held.
+    const auto* rifle = dynamic_cast<const game::ScopedRifle*>(GunInHand());
+    const bool ready = rifle != nullptr
+                           ? rifle->CanScope() && _hooks.widgetCentre(engine, kScopeOverlay).has_value()
+                           : now - _pressedAt >= kHoldSeconds;
     if (now - _settledSince >= _skill.SettleSeconds() && ready) {
         Release(engine);
-        _nextPressAt = now + kPressPause;
         // The boss takes many hits: the next shot aims afresh at it.
         _target = {};
     }

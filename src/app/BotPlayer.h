@@ -117,7 +117,6 @@ private:
     std::size_t _partIndex = 0;  // of the target's solid parts
     double _blockedSince = -1.0;
     double _aimStarted = 0.0;
-    double _nextPressAt = 0.0;
     bool _releaseNext = false;  // a tap lifts its finger the frame after
 
     // Screens

@@ -47,6 +47,10 @@ public:
     bool PlayerEscapedLatched() const { return _playerEscaped; }
     float LightCounter() const { return _counter; }
     float LightChangeRate() const { return _lightChangeRate; }
+    // The scene's loadout, aim control and hit resolution, taken at its start.
+    const platform::Ref<Scope>& SceneScope() const { return _scope; }
+    const platform::Ref<MouseLook>& SceneMouseLook() const { return _mouseLook; }
+    const platform::Ref<Fire>& SceneFire() const { return _fire; }
 
     // Set in the scene (with _uiManager).
     // Percent: an eligible red light is an all-fail one when this is at least

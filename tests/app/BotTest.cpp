@@ -5,10 +5,18 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/BotPlayer.h"
+#include "app/Runtime.h"
+#include "app/ScriptHooks.h"
 #include "app/SvgChart.h"
+#include "level/GeneralManager.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PrefsStore.h"
 #include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "weapons/Scope.h"
 
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -118,6 +126,69 @@ TEST_F(BotRunTest, TheReportPageLoadsInABrowserWithoutScriptErrors) {
     EXPECT_EQ(result.err.find("CONSOLE"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("<svg"), std::string::npos);
     EXPECT_NE(result.out.find("Pass rate by map"), std::string::npos);
+}
+
+// A bot of skill 1 playing in this process, with the given guns, so a test
+// can watch the game under it frame by frame.
+class BotInProcess {
+public:
+    BotInProcess(const std::string& mainGun, const std::string& secondaryGun, int map, std::uint64_t seed) {
+        app::Options options;
+        options.assetsDir = FREEZESHOT_TEST_ASSETS;
+        options.prefsPath = ":memory:";
+        options.seed = seed;
+        options.logLevel = "off";
+        engine = app::BuildEngine(options, FREEZESHOT_EXE, true);
+        platform::PrefsStore& prefs = engine->GetPrefs();
+        prefs.SetInt("currentMap", map);
+        prefs.SetInt("level", map + 1);
+        prefs.SetString("currentMainGun", mainGun);
+        prefs.SetString("currentSecondaryGun", secondaryGun);
+        auto* bot = engine->AddSystem(std::make_unique<app::BotPlayer>(
+            app::BotSkill{1.0}, seed, app::MakeScriptHooks(),
+            [this](const app::BotLevelRecord& record) { levels.push_back(record); }));
+        engine->GetTrace().SetListener([bot](const platform::TraceEvent& event) { bot->Hear(event); });
+        app::StartScene(*engine, 0);
+        input = engine->GetSystem<platform::Input>();
+    }
+    // The level manager while a level is in play, else null.
+    game::GeneralManager* InPlay() const {
+        game::GeneralManager* manager = game::GeneralManager::Instance.Get();
+        return manager != nullptr && manager->CurrentState() == game::GameState::Play ? manager : nullptr;
+    }
+    // Plays until `count` levels are over (or the frames run out), calling
+    // `watch` after every frame.
+    void PlayLevels(std::size_t count, const std::function<void()>& watch) {
+        for (int frame = 0; frame < 60 * 60 * 10 && levels.size() < count; ++frame) {
+            engine->Frame(1.0 / 60.0);
+            watch();
+        }
+        ASSERT_GE(levels.size(), count) << "the bot did not get through its levels";
+    }
+    bool FingerWentDownOnTheView() const {
+        return input->GetMouseButtonDown(0) && input->MousePosition() == engine->ScreenSize() * 0.5f;
+    }
+
+    std::unique_ptr<platform::Engine> engine;
+    platform::Input* input = nullptr;
+    std::vector<app::BotLevelRecord> levels;
+};
+
+TEST(BotPlay, EveryPressOfASingleShotRifleIsTakenByTheGun) {
+    // The Classic turns touch off while its shot is under way and drops a
+    // press made then; holding such a press fires nothing.
+    BotInProcess bot("Classic", "Punisher", 0, 7);
+    int presses = 0;
+    int dropped = 0;
+    bot.PlayLevels(2, [&] {
+        game::GeneralManager* manager = bot.InPlay();
+        if (manager != nullptr && bot.FingerWentDownOnTheView()) {
+            ++presses;
+            dropped += manager->SceneScope()->waitRaycast ? 0 : 1;
+        }
+    });
+    EXPECT_GT(presses, 10);
+    EXPECT_EQ(dropped, 0) << "of " << presses << " presses";
 }
 
 TEST(BotCommand, BadBotOptionsExitTwoWithOneLine) {
