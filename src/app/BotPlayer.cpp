@@ -5,6 +5,7 @@
 
 #include "contestants/Boss.h"
 #include "contestants/ContestantBase.h"
+#include "contestants/NpcController.h"
 #include "level/GameTypes.h"
 #include "level/GeneralManager.h"
 #include "platform/core/Camera.h"
@@ -17,7 +18,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Widget.h"
 #include "weapons/Boomstick.h"
+#include "weapons/Fire.h"
 #include "weapons/MouseLook.h"
 #include "weapons/Scope.h"
 #include "weapons/ScopedRifle.h"
@@ -109,6 +112,22 @@ bool PressLost() {
     return scope != nullptr && !scope->waitRaycast;
 }
 
+// The race's runners as the level keeps them, without a look through the
+// whole scene: finished and marked ones stay on its list, dead and escaped
+// ones leave it.
+template <class Visit>
+void ForEachRunner(const Visit& visit) {
+    game::GeneralManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    for (const platform::Ref<game::NpcController>& runner : manager->playerList) {
+        if (game::NpcController* npc = runner.Get()) {
+            visit(*npc);
+        }
+    }
+}
+
 bool Standing(const game::ContestantBase& contestant) {
     return !contestant.IsDead() && !contestant.DestroyPending() &&
            contestant.GetGameObject().ActiveInHierarchy();
@@ -130,13 +149,12 @@ bool Innocent(const game::ContestantBase& contestant) {
 // only the one chosen: in a crowd another may stand in front) or the boss.
 enum class Crosshair { Nothing, Target, Innocent };
 
-Crosshair UnderTheCrosshair(platform::Engine& engine) {
-    platform::Scene& scene = engine.ActiveScene();
-    platform::Camera* camera = platform::Camera::Main(scene);
+// Through the shot's own aim ray, so the view is judged as a shot would be.
+Crosshair UnderTheCrosshair() {
+    game::GeneralManager* manager = Manager();
+    game::Fire* fire = manager != nullptr ? manager->SceneFire().Get() : nullptr;
     platform::RaycastHit hit;
-    if (camera == nullptr ||
-        !platform::Physics::Raycast(scene, camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
-        hit.gameObject == nullptr) {
+    if (fire == nullptr || !fire->CastAimRay(hit) || hit.gameObject == nullptr) {
         return Crosshair::Nothing;
     }
     if (const auto* contestant = hit.gameObject->GetComponentInParent<game::ContestantBase>()) {
@@ -330,16 +348,16 @@ platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
     }
     std::vector<game::ContestantBase*> marked;
     std::vector<game::ContestantBase*> innocent;
-    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        if (Marked(*contestant)) {
-            const auto [it, first] = _markedSince.try_emplace(contestant->GetGameObject().GetHandle(), now);
+    ForEachRunner([&](game::ContestantBase& contestant) {
+        if (Marked(contestant)) {
+            const auto [it, first] = _markedSince.try_emplace(contestant.GetGameObject().GetHandle(), now);
             if (now - it->second >= _skill.ReactionSeconds()) {
-                marked.push_back(contestant);
+                marked.push_back(&contestant);
             }
-        } else if (Innocent(*contestant)) {
-            innocent.push_back(contestant);
+        } else if (Innocent(contestant)) {
+            innocent.push_back(&contestant);
         }
-    }
+    });
     if (marked.empty()) {
         return nullptr;
     }
@@ -396,18 +414,18 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
         return false;
     }
     // The gun-switch button shows the gun it switches to.
-    const bool mainInHand = _hooks.widgetCentre(engine, kToSecondary).has_value();
-    const bool secondaryInHand = _hooks.widgetCentre(engine, kToPrimary).has_value();
+    const bool mainInHand = Shown(engine, kToSecondary);
+    const bool secondaryInHand = Shown(engine, kToPrimary);
     int marked = 0;
     int innocent = 0;
-    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        marked += Marked(*contestant) ? 1 : 0;
-        innocent += Innocent(*contestant) ? 1 : 0;
-    }
+    ForEachRunner([&](const game::ContestantBase& contestant) {
+        marked += Marked(contestant) ? 1 : 0;
+        innocent += Innocent(contestant) ? 1 : 0;
+    });
     // A crowd on the run wants the quicker gun, and a launcher's blast when
     // everyone is marked (it takes whoever stands near); a lone runner the
     // main one.
-    const auto* scope = engine.ActiveScene().FindObjectOfType<game::Scope>();
+    const game::Scope* scope = Manager()->SceneScope().Get();
     const platform::Component* secondary = scope != nullptr ? scope->SecondaryGunComponent() : nullptr;
     const auto* rifle = dynamic_cast<const game::ScopedRifle*>(secondary);
     const bool launcher = dynamic_cast<const game::Boomstick*>(secondary) != nullptr;
@@ -420,7 +438,7 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
 }
 
 void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
-    auto* look = engine.ActiveScene().FindObjectOfType<game::MouseLook>();
+    game::MouseLook* look = Manager()->SceneMouseLook().Get();
     auto* input = engine.GetSystem<platform::Input>();
     if (look == nullptr) {
         return;
@@ -445,8 +463,8 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     }
     platform::GameObject& part = parts.empty() ? target : *parts[_partIndex % parts.size()];
     const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, _aimError);
-    if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees &&
-        UnderTheCrosshair(engine) != Crosshair::Target) {
+    const Crosshair under = UnderTheCrosshair();
+    if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees && under != Crosshair::Target) {
         if (_blockedSince < 0.0) {
             _blockedSince = now;
         } else if (now - _blockedSince >= kBlockedSeconds) {
@@ -459,7 +477,6 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     // A true hand waits for the crosshair on a target; an unsteady one lets
     // go once the view is where it meant it to be, unless it sees a runner
     // who did nothing wrong in the way (a careless shot does not look).
-    const Crosshair under = UnderTheCrosshair(engine);
     const bool settled = input->PointerIsDown() && (_aimError == platform::Vec3(0.0f)
                                                         ? under == Crosshair::Target
                                                         : step.turnLeft <= kSettledDegrees &&
@@ -484,9 +501,8 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     // A rifle's release fires once it has taken the press and its scope is
     // up; a gun without one fires (or keeps firing) while the finger is held.
     const auto* rifle = dynamic_cast<const game::ScopedRifle*>(GunInHand());
-    const bool ready = rifle != nullptr
-                           ? rifle->CanScope() && _hooks.widgetCentre(engine, kScopeOverlay).has_value()
-                           : now - _pressedAt >= kHoldSeconds;
+    const bool ready = rifle != nullptr ? rifle->CanScope() && Shown(engine, kScopeOverlay)
+                                        : now - _pressedAt >= kHoldSeconds;
     if (now - _settledSince >= _skill.SettleSeconds() && ready) {
         Release(engine);
         // The boss takes many hits: the next shot aims afresh at it.
@@ -496,6 +512,31 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
 
 void BotPlayer::Release(platform::Engine& engine) {
     engine.GetSystem<platform::Input>()->PointerUp();
+}
+
+void BotPlayer::SceneLoaded(platform::Scene& scene) {
+    (void)scene;
+    _widgets.clear();  // the objects of the old scene are gone
+}
+
+bool BotPlayer::Shown(platform::Engine& engine, const std::string& name) {
+    // Looked for in the scene once, then only asked whether it shows.
+    auto found = _widgets.find(name);
+    auto* object = found != _widgets.end()
+                       ? static_cast<platform::GameObject*>(platform::Object::Resolve(found->second))
+                       : nullptr;
+    if (object == nullptr || object->DestroyPending()) {
+        object = nullptr;
+        for (const auto& candidate : engine.ActiveScene().Objects()) {
+            if (candidate->Name() == name && !candidate->DestroyPending() &&
+                candidate->GetComponent<platform::Widget>() != nullptr) {
+                object = candidate.get();
+                _widgets[name] = object->GetHandle();
+                break;
+            }
+        }
+    }
+    return object != nullptr && object->ActiveInHierarchy();
 }
 
 bool BotPlayer::Tap(platform::Engine& engine, const std::string& widget) {

@@ -73,6 +73,7 @@ public:
 
     int Order() const override { return -10; }
     void BeginFrame(platform::Engine& engine) override;
+    void SceneLoaded(platform::Scene& scene) override;
 
     // Fed from the engine's trace: the outcome, the escapes and the fail reason.
     void Hear(const platform::TraceEvent& event);
@@ -95,6 +96,8 @@ private:
     bool SwitchGunIfWise(platform::Engine& engine);
     void Aim(platform::Engine& engine, platform::GameObject& target);
     bool Tap(platform::Engine& engine, const std::string& widget);
+    // Whether the widget of that name (one of a kind in its scene) is on show.
+    bool Shown(platform::Engine& engine, const std::string& name);
     void Release(platform::Engine& engine);
     void BeginLevel(platform::Engine& engine);
     void CloseLevel();
@@ -120,6 +123,7 @@ private:
     bool _releaseNext = false;  // a tap lifts its finger the frame after
 
     // Screens
+    std::map<std::string, platform::Handle> _widgets;  // found in the scene under way
     std::string _seenWidget;
     double _seenSince = 0.0;
     bool _sceneLoaded = false;
