@@ -14,8 +14,10 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/trace/Trace.h"
+#include "weapons/MouseLook.h"
 
 namespace platform {
+class Camera;
 class GameObject;
 }  // namespace platform
 
@@ -99,6 +101,16 @@ private:
     // Whether the widget of that name (one of a kind in its scene) is on show.
     bool Shown(platform::Engine& engine, const std::string& name);
     void Release(platform::Engine& engine);
+    // The aim point's move ahead of a moving target for the gun in hand (a
+    // rocket's flight); the target's motion is followed frame by frame.
+    platform::Vec3 Lead(platform::Engine& engine, const platform::GameObject& target,
+                        const platform::Vec3& middle);
+    // A rapid-fire gun's step: the finger held across targets.
+    void Sweep(platform::Engine& engine, const game::MouseLook& look, const game::MouseLook::AimStep& step,
+               const platform::Vec3& aimPoint, bool innocentInView);
+    bool InnocentAfterStep(platform::Engine& engine, const game::MouseLook& look,
+                           const game::MouseLook::AimStep& step, const platform::Vec3& aimPoint);
+    platform::Camera* MainCamera(platform::Engine& engine);
     void BeginLevel(platform::Engine& engine);
     void CloseLevel();
     platform::Vec3 DrawAimError();
@@ -121,9 +133,16 @@ private:
     double _blockedSince = -1.0;
     double _aimStarted = 0.0;
     bool _releaseNext = false;  // a tap lifts its finger the frame after
+    // The target's motion as seen.
+    platform::Handle _tracked;
+    platform::Vec3 _trackedPosition{0.0f};
+    double _trackedAt = 0.0;
+    platform::Vec3 _velocity{0.0f};
+    bool _velocitySeen = false;
 
     // Screens
     std::map<std::string, platform::Handle> _widgets;  // found in the scene under way
+    platform::Handle _camera;
     std::string _seenWidget;
     double _seenSince = 0.0;
     bool _sceneLoaded = false;
