@@ -399,6 +399,14 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
             target = nullptr;  // keep the finger down and choose again
         }
     }
+    // A launcher's rockets are few and counted: with none left it fires no
+    // more, and anyone takes the main gun again (at the boss too).
+    const auto* launcher = dynamic_cast<const game::Boomstick*>(GunInHand());
+    if (launcher != nullptr && launcher->bulletAmount <= 0 &&
+        !engine.GetSystem<platform::Input>()->PointerIsDown() && Tap(engine, kToPrimary)) {
+        _target = {};
+        return;
+    }
     if (target == nullptr) {
         if (SwitchGunIfWise(engine)) {
             return;
