@@ -682,21 +682,20 @@ void BotPlayer::UseScreens(platform::Engine& engine) {
     }
     // An advertisement covers the screen: nothing else can be tapped until
     // it is closed, or closes itself.
-    const bool advert = _hooks.widgetCentre(engine, kAdPanel).has_value();
+    const bool advert = Shown(engine, kAdPanel);
     std::string choice;
     for (const char* name : kScreenButtons) {
         if (advert && std::string(name) != kCloseAd) {
             continue;
         }
         std::string wanted = name;
-        if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip &&
-            _hooks.widgetCentre(engine, kSkip).has_value()) {
+        if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip && Shown(engine, kSkip)) {
             wanted = kSkip;
         }
         if (_tapsOnScreen[wanted] >= kTapsPerButton) {
             continue;
         }
-        if (_hooks.widgetCentre(engine, wanted)) {
+        if (Shown(engine, wanted)) {
             choice = wanted;
             break;
         }

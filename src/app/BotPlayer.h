@@ -139,10 +139,10 @@ private:
     double _trackedAt = 0.0;
     platform::Vec3 _velocity{0.0f};
     bool _velocitySeen = false;
+    platform::Handle _camera;  // the scene's main camera, once found
 
     // Screens
     std::map<std::string, platform::Handle> _widgets;  // found in the scene under way
-    platform::Handle _camera;
     std::string _seenWidget;
     double _seenSince = 0.0;
     bool _sceneLoaded = false;
