@@ -5,6 +5,7 @@
 
 #include "contestants/Boss.h"
 #include "contestants/ContestantBase.h"
+#include "contestants/NpcController.h"
 #include "level/GameTypes.h"
 #include "level/GeneralManager.h"
 #include "platform/core/Camera.h"
@@ -17,8 +18,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Widget.h"
 #include "weapons/Boomstick.h"
+#include "weapons/Fire.h"
 #include "weapons/MouseLook.h"
+#include "weapons/RapidFireGun.h"
 #include "weapons/Scope.h"
 #include "weapons/ScopedRifle.h"
 
@@ -66,12 +70,14 @@ constexpr int kCrowdOnTheRun = 3;
 constexpr double kSwitchingSkill = 0.5;
 // What a player sees of a raised scope.
 const char* const kScopeOverlay = "ScopeOverlay";
-// Without a scope coming up, the finger stays down this long on the target:
-// past a rapid-fire gun's spin-up (1.5 s), and a burst after it.
-constexpr double kHoldSeconds = 3.0;
 // On the aim point this long with something else under the crosshair, the
 // bot tries another part of the target.
 constexpr double kBlockedSeconds = 0.4;
+// A lead shorter than this (world units) is a target standing still.
+constexpr float kLeadUnits = 0.05f;
+// How much of each frame's sight of a target's motion goes into the bot's
+// idea of its velocity (the rest is what it saw before).
+constexpr float kVelocityWeight = 0.5f;
 
 std::string Text(const platform::TraceEvent& event, const char* key) {
     const auto it = event.find(key);
@@ -118,6 +124,22 @@ bool PressLost() {
     return scope != nullptr && !scope->waitRaycast;
 }
 
+// The race's runners as the level keeps them, without a look through the
+// whole scene: finished and marked ones stay on its list, dead and escaped
+// ones leave it.
+template <class Visit>
+void ForEachRunner(const Visit& visit) {
+    game::GeneralManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    for (const platform::Ref<game::NpcController>& runner : manager->playerList) {
+        if (game::NpcController* npc = runner.Get()) {
+            visit(*npc);
+        }
+    }
+}
+
 bool Standing(const game::ContestantBase& contestant) {
     return !contestant.IsDead() && !contestant.DestroyPending() &&
            contestant.GetGameObject().ActiveInHierarchy();
@@ -139,13 +161,8 @@ bool Innocent(const game::ContestantBase& contestant) {
 // only the one chosen: in a crowd another may stand in front) or the boss.
 enum class Crosshair { Nothing, Target, Innocent };
 
-Crosshair UnderTheCrosshair(platform::Engine& engine) {
-    platform::Scene& scene = engine.ActiveScene();
-    platform::Camera* camera = platform::Camera::Main(scene);
-    platform::RaycastHit hit;
-    if (camera == nullptr ||
-        !platform::Physics::Raycast(scene, camera->ViewportPointToRay({0.5f, 0.5f}), hit) ||
-        hit.gameObject == nullptr) {
+Crosshair WhatWasHit(const platform::RaycastHit& hit) {
+    if (hit.gameObject == nullptr) {
         return Crosshair::Nothing;
     }
     if (const auto* contestant = hit.gameObject->GetComponentInParent<game::ContestantBase>()) {
@@ -157,6 +174,18 @@ Crosshair UnderTheCrosshair(platform::Engine& engine) {
     return boss != nullptr && hit.gameObject->GetTransform().IsChildOf(boss->GetTransform())
                ? Crosshair::Target
                : Crosshair::Nothing;
+}
+
+// Through the shot's own aim ray, so the view is judged as a shot would be.
+Crosshair UnderTheCrosshair() {
+    game::GeneralManager* manager = Manager();
+    game::Fire* fire = manager != nullptr ? manager->SceneFire().Get() : nullptr;
+    platform::RaycastHit hit;
+    return fire != nullptr && fire->CastAimRay(hit) ? WhatWasHit(hit) : Crosshair::Nothing;
+}
+
+const game::RapidFireGun* RapidFireInHand() {
+    return dynamic_cast<const game::RapidFireGun*>(GunInHand());
 }
 
 }  // namespace
@@ -353,16 +382,16 @@ platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
     }
     std::vector<game::ContestantBase*> marked;
     std::vector<game::ContestantBase*> innocent;
-    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        if (Marked(*contestant)) {
-            const auto [it, first] = _markedSince.try_emplace(contestant->GetGameObject().GetHandle(), now);
+    ForEachRunner([&](game::ContestantBase& contestant) {
+        if (Marked(contestant)) {
+            const auto [it, first] = _markedSince.try_emplace(contestant.GetGameObject().GetHandle(), now);
             if (now - it->second >= _skill.ReactionSeconds()) {
-                marked.push_back(contestant);
+                marked.push_back(&contestant);
             }
-        } else if (Innocent(*contestant)) {
-            innocent.push_back(contestant);
+        } else if (Innocent(contestant)) {
+            innocent.push_back(&contestant);
         }
-    }
+    });
     if (marked.empty()) {
         return nullptr;
     }
@@ -393,6 +422,14 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
             target = nullptr;  // keep the finger down and choose again
         }
     }
+    // A launcher's rockets are few and counted: with none left it fires no
+    // more, and anyone takes the main gun again (at the boss too).
+    const auto* launcher = dynamic_cast<const game::Boomstick*>(GunInHand());
+    if (launcher != nullptr && launcher->bulletAmount <= 0 &&
+        !engine.GetSystem<platform::Input>()->PointerIsDown() && Tap(engine, kToPrimary)) {
+        _target = {};
+        return;
+    }
     if (target == nullptr) {
         if (SwitchGunIfWise(engine)) {
             return;
@@ -400,6 +437,9 @@ void BotPlayer::PlayLevel(platform::Engine& engine) {
         target = ChooseTarget(engine);
         if (target == nullptr) {
             _target = {};
+            if (RapidFireInHand() != nullptr && engine.GetSystem<platform::Input>()->PointerIsDown()) {
+                Release(engine);  // nobody left to sweep to: the spin-up is not worth keeping
+            }
             return;
         }
         _target = target->GetHandle();
@@ -419,22 +459,24 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
         return false;
     }
     // The gun-switch button shows the gun it switches to.
-    const bool mainInHand = _hooks.widgetCentre(engine, kToSecondary).has_value();
-    const bool secondaryInHand = _hooks.widgetCentre(engine, kToPrimary).has_value();
+    const bool mainInHand = Shown(engine, kToSecondary);
+    const bool secondaryInHand = Shown(engine, kToPrimary);
     int marked = 0;
     int innocent = 0;
-    for (game::ContestantBase* contestant : engine.ActiveScene().FindObjectsOfType<game::ContestantBase>()) {
-        marked += Marked(*contestant) ? 1 : 0;
-        innocent += Innocent(*contestant) ? 1 : 0;
-    }
+    ForEachRunner([&](const game::ContestantBase& contestant) {
+        marked += Marked(contestant) ? 1 : 0;
+        innocent += Innocent(contestant) ? 1 : 0;
+    });
     // A crowd on the run wants the quicker gun, and a launcher's blast when
     // everyone is marked (it takes whoever stands near); a lone runner the
     // main one.
-    const auto* scope = engine.ActiveScene().FindObjectOfType<game::Scope>();
+    const game::Scope* scope = Manager()->SceneScope().Get();
     const platform::Component* secondary = scope != nullptr ? scope->SecondaryGunComponent() : nullptr;
     const auto* rifle = dynamic_cast<const game::ScopedRifle*>(secondary);
     const bool launcher = dynamic_cast<const game::Boomstick*>(secondary) != nullptr;
-    const bool quick = rifle != nullptr && !launcher && !rifle->Traits().SingleShot();
+    // A rapid-fire gun sweeps a crowd in one hold.
+    const bool quick = (rifle != nullptr && !launcher && !rifle->Traits().SingleShot()) ||
+                       dynamic_cast<const game::RapidFireGun*>(secondary) != nullptr;
     const bool crowd = marked >= kCrowdOnTheRun && (quick || (launcher && innocent == 0));
     if ((mainInHand && crowd) || (secondaryInHand && marked == 0)) {
         return Tap(engine, mainInHand ? kToSecondary : kToPrimary);
@@ -443,7 +485,7 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
 }
 
 void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
-    auto* look = engine.ActiveScene().FindObjectOfType<game::MouseLook>();
+    game::MouseLook* look = Manager()->SceneMouseLook().Get();
     auto* input = engine.GetSystem<platform::Input>();
     if (look == nullptr) {
         return;
@@ -460,16 +502,25 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     // The part aimed at: the first solid one, then (when something stands
     // in front of it, a body on the ground say) the next, as a player looks
     // for a part in the clear.
-    std::vector<platform::GameObject*> parts;
+    std::vector<platform::Collider*> parts;
     for (platform::Collider* collider : target.GetComponentsInChildren<platform::Collider>()) {
         if (collider->Enabled() && !collider->IsTrigger()) {
-            parts.push_back(&collider->GetGameObject());
+            parts.push_back(collider);
         }
     }
-    platform::GameObject& part = parts.empty() ? target : *parts[_partIndex % parts.size()];
-    const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, _aimError);
-    if (_aimError == platform::Vec3(0.0f) && step.turnLeft <= kSettledDegrees &&
-        UnderTheCrosshair(engine) != Crosshair::Target) {
+    platform::Collider* collider = parts.empty() ? nullptr : parts[_partIndex % parts.size()];
+    platform::GameObject& part = collider != nullptr ? collider->GetGameObject() : target;
+    // Where the view turns to (the part's middle, as the aim control takes it).
+    const platform::Vec3 middle = collider != nullptr
+                                      ? collider->GetTransform().TransformPoint(collider->Center())
+                                      : target.GetTransform().Position();
+    const platform::Vec3 offset = _aimError + Lead(engine, target, middle);
+    // On the target's middle, not off it by an unsteady hand or ahead of it
+    // for a rocket's flight.
+    const bool onTheMiddle = offset == platform::Vec3(0.0f);
+    const game::MouseLook::AimStep step = look->AimStepToward(part, platform::PointerKind::Finger, offset);
+    const Crosshair under = UnderTheCrosshair();
+    if (onTheMiddle && step.turnLeft <= kSettledDegrees && under != Crosshair::Target) {
         if (_blockedSince < 0.0) {
             _blockedSince = now;
         } else if (now - _blockedSince >= kBlockedSeconds) {
@@ -479,14 +530,17 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     } else {
         _blockedSince = -1.0;
     }
+    if (RapidFireInHand() != nullptr) {
+        Sweep(engine, *look, step, middle + offset, under == Crosshair::Innocent);
+        return;
+    }
     // A true hand waits for the crosshair on a target; an unsteady one lets
     // go once the view is where it meant it to be, unless it sees a runner
     // who did nothing wrong in the way (a careless shot does not look).
-    const Crosshair under = UnderTheCrosshair(engine);
-    const bool settled = input->PointerIsDown() && (_aimError == platform::Vec3(0.0f)
-                                                        ? under == Crosshair::Target
-                                                        : step.turnLeft <= kSettledDegrees &&
-                                                              (_careless || under != Crosshair::Innocent));
+    const bool settled =
+        input->PointerIsDown() &&
+        (onTheMiddle ? under == Crosshair::Target
+                     : step.turnLeft <= kSettledDegrees && (_careless || under != Crosshair::Innocent));
     if (step.press) {
         _pressedAt = now;
     }
@@ -504,12 +558,9 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     if (_settledSince < 0.0) {
         _settledSince = now;
     }
-    // A rifle's release fires once it has taken the press and its scope is
-    // up; a gun without one fires (or keeps firing) while the finger is held.
+    // A rifle's release fires once it has taken the press and its scope is up.
     const auto* rifle = dynamic_cast<const game::ScopedRifle*>(GunInHand());
-    const bool ready = rifle != nullptr
-                           ? rifle->CanScope() && _hooks.widgetCentre(engine, kScopeOverlay).has_value()
-                           : now - _pressedAt >= kHoldSeconds;
+    const bool ready = rifle == nullptr || (rifle->CanScope() && Shown(engine, kScopeOverlay));
     if (now - _settledSince >= _skill.SettleSeconds() && ready) {
         Release(engine);
         // The boss takes many hits: the next shot aims afresh at it.
@@ -517,8 +568,122 @@ void BotPlayer::Aim(platform::Engine& engine, platform::GameObject& target) {
     }
 }
 
+platform::Vec3 BotPlayer::Lead(platform::Engine& engine, const platform::GameObject& target,
+                               const platform::Vec3& middle) {
+    // Its motion as the bot sees it, frame by frame.
+    const double now = engine.GetTime().GameTime();
+    const platform::Vec3 position = target.GetTransform().Position();
+    if (_tracked != target.GetHandle()) {
+        _tracked = target.GetHandle();
+        _velocity = platform::Vec3(0.0f);
+        _velocitySeen = false;
+    } else if (now > _trackedAt) {
+        const platform::Vec3 seen = (position - _trackedPosition) / static_cast<float>(now - _trackedAt);
+        _velocity = _velocitySeen ? glm::mix(_velocity, seen, kVelocityWeight) : seen;
+        _velocitySeen = true;
+    }
+    _trackedPosition = position;
+    _trackedAt = now;
+    // A rocket flies from the launcher to the point under the crosshair:
+    // send it where the target will be when it gets there. Every other gun
+    // hits along the aim ray at once.
+    const auto* launcher = dynamic_cast<const game::Boomstick*>(GunInHand());
+    if (launcher == nullptr || launcher->bulletSpeed <= 0) {
+        return platform::Vec3(0.0f);
+    }
+    const platform::Vec3 from = launcher->GetTransform().Position();
+    const float speed = static_cast<float>(launcher->bulletSpeed);
+    float flight = glm::distance(middle, from) / speed;
+    for (int i = 0; i < 2; ++i) {
+        flight = glm::distance(middle + _velocity * flight, from) / speed;
+    }
+    // The view turns on the next frame, when the target has moved a frame on.
+    const platform::Vec3 lead = _velocity * (flight + engine.GetTime().DeltaTime());
+    return glm::length(lead) < kLeadUnits ? platform::Vec3(0.0f) : lead;
+}
+
+void BotPlayer::Sweep(platform::Engine& engine, const game::MouseLook& look,
+                      const game::MouseLook::AimStep& step, const platform::Vec3& aimPoint,
+                      bool innocentInView) {
+    auto* input = engine.GetSystem<platform::Input>();
+    const game::RapidFireGun* gun = RapidFireInHand();
+    // A rapid-fire gun fires while it is held, at whatever the view ends the
+    // frame on, and a release loses its spin-up: the finger stays down from
+    // one marked runner to the next. Spun up, a careful hand lets go rather
+    // than sweep the stream over a runner who did nothing wrong.
+    if (input->PointerIsDown() && !_careless &&
+        gun->SpinUpTime() + engine.GetTime().DeltaTime() >= game::RapidFireGun::kSpinUpSeconds &&
+        (innocentInView || InnocentAfterStep(engine, look, step, aimPoint))) {
+        Release(engine);
+        return;
+    }
+    step.FeedTo(*input, platform::PointerKind::Finger);
+    if (!input->PointerIsDown()) {
+        input->PointerDown(engine.ScreenSize() * 0.5f, platform::PointerKind::Finger);
+        _pressedAt = engine.GetTime().GameTime();
+    }
+}
+
+bool BotPlayer::InnocentAfterStep(platform::Engine& engine, const game::MouseLook& look,
+                                  const game::MouseLook::AimStep& step, const platform::Vec3& aimPoint) {
+    platform::Camera* camera = MainCamera(engine);
+    if (camera == nullptr) {
+        return false;
+    }
+    // Where this step leaves the view: on the aim point, or as far toward it
+    // as one step turns.
+    const platform::Ray view = camera->ViewportPointToRay({0.5f, 0.5f});
+    const platform::Vec3 toAim = aimPoint - view.origin;
+    if (glm::length(toAim) < 1e-6f) {
+        return false;
+    }
+    platform::Vec3 next = glm::normalize(toAim);
+    if (step.turnLeft > look.aimStepMaxDegrees) {
+        next = glm::normalize(view.direction +
+                              (next - view.direction) * (look.aimStepMaxDegrees / step.turnLeft));
+    }
+    platform::RaycastHit hit;
+    return platform::Physics::Raycast(engine.ActiveScene(), platform::Ray{view.origin, next}, hit) &&
+           WhatWasHit(hit) == Crosshair::Innocent;
+}
+
+platform::Camera* BotPlayer::MainCamera(platform::Engine& engine) {
+    auto* camera = static_cast<platform::Camera*>(platform::Object::Resolve(_camera));
+    if (camera == nullptr || !camera->Enabled()) {
+        camera = platform::Camera::Main(engine.ActiveScene());
+        _camera = camera != nullptr ? camera->GetHandle() : platform::Handle{};
+    }
+    return camera;
+}
+
 void BotPlayer::Release(platform::Engine& engine) {
     engine.GetSystem<platform::Input>()->PointerUp();
+}
+
+void BotPlayer::SceneLoaded(platform::Scene& scene) {
+    (void)scene;
+    _widgets.clear();  // the objects of the old scene are gone
+    _camera = {};
+}
+
+bool BotPlayer::Shown(platform::Engine& engine, const std::string& name) {
+    // Looked for in the scene once, then only asked whether it shows.
+    auto found = _widgets.find(name);
+    auto* object = found != _widgets.end()
+                       ? static_cast<platform::GameObject*>(platform::Object::Resolve(found->second))
+                       : nullptr;
+    if (object == nullptr || object->DestroyPending()) {
+        object = nullptr;
+        for (const auto& candidate : engine.ActiveScene().Objects()) {
+            if (candidate->Name() == name && !candidate->DestroyPending() &&
+                candidate->GetComponent<platform::Widget>() != nullptr) {
+                object = candidate.get();
+                _widgets[name] = object->GetHandle();
+                break;
+            }
+        }
+    }
+    return object != nullptr && object->ActiveInHierarchy();
 }
 
 bool BotPlayer::Tap(platform::Engine& engine, const std::string& widget) {
@@ -540,21 +705,20 @@ void BotPlayer::UseScreens(platform::Engine& engine) {
     }
     // An advertisement covers the screen: nothing else can be tapped until
     // it is closed, or closes itself.
-    const bool advert = _hooks.widgetCentre(engine, kAdPanel).has_value();
+    const bool advert = Shown(engine, kAdPanel);
     std::string choice;
     for (const char* name : kScreenButtons) {
         if (advert && std::string(name) != kCloseAd) {
             continue;
         }
         std::string wanted = name;
-        if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip &&
-            _hooks.widgetCentre(engine, kSkip).has_value()) {
+        if (wanted == kRetry && _failsInARow >= kFailsBeforeSkip && Shown(engine, kSkip)) {
             wanted = kSkip;
         }
         if (_tapsOnScreen[wanted] >= kTapsPerButton) {
             continue;
         }
-        if (_hooks.widgetCentre(engine, wanted)) {
+        if (Shown(engine, wanted)) {
             choice = wanted;
             break;
         }

@@ -14,8 +14,10 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/trace/Trace.h"
+#include "weapons/MouseLook.h"
 
 namespace platform {
+class Camera;
 class GameObject;
 }  // namespace platform
 
@@ -83,6 +85,7 @@ public:
 
     int Order() const override { return -10; }
     void BeginFrame(platform::Engine& engine) override;
+    void SceneLoaded(platform::Scene& scene) override;
 
     // Fed from the engine's trace: the outcome, the escapes and the fail reason.
     void Hear(const platform::TraceEvent& event);
@@ -105,7 +108,19 @@ private:
     bool SwitchGunIfWise(platform::Engine& engine);
     void Aim(platform::Engine& engine, platform::GameObject& target);
     bool Tap(platform::Engine& engine, const std::string& widget);
+    // Whether the widget of that name (one of a kind in its scene) is on show.
+    bool Shown(platform::Engine& engine, const std::string& name);
     void Release(platform::Engine& engine);
+    // The aim point's move ahead of a moving target for the gun in hand (a
+    // rocket's flight); the target's motion is followed frame by frame.
+    platform::Vec3 Lead(platform::Engine& engine, const platform::GameObject& target,
+                        const platform::Vec3& middle);
+    // A rapid-fire gun's step: the finger held across targets.
+    void Sweep(platform::Engine& engine, const game::MouseLook& look, const game::MouseLook::AimStep& step,
+               const platform::Vec3& aimPoint, bool innocentInView);
+    bool InnocentAfterStep(platform::Engine& engine, const game::MouseLook& look,
+                           const game::MouseLook::AimStep& step, const platform::Vec3& aimPoint);
+    platform::Camera* MainCamera(platform::Engine& engine);
     void BeginLevel(platform::Engine& engine);
     void CloseLevel();
     platform::Vec3 DrawAimError();
@@ -128,8 +143,16 @@ private:
     double _blockedSince = -1.0;
     double _aimStarted = 0.0;
     bool _releaseNext = false;  // a tap lifts its finger the frame after
+    // The target's motion as seen.
+    platform::Handle _tracked;
+    platform::Vec3 _trackedPosition{0.0f};
+    double _trackedAt = 0.0;
+    platform::Vec3 _velocity{0.0f};
+    bool _velocitySeen = false;
+    platform::Handle _camera;  // the scene's main camera, once found
 
     // Screens
+    std::map<std::string, platform::Handle> _widgets;  // found in the scene under way
     std::string _seenWidget;
     double _seenSince = 0.0;
     bool _sceneLoaded = false;

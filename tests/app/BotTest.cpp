@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,13 +10,18 @@
 #include "app/Runtime.h"
 #include "app/ScriptHooks.h"
 #include "app/SvgChart.h"
+#include "contestants/NpcController.h"
 #include "level/GeneralManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 #include "support/ReadFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "weapons/BoomstickBullet.h"
+#include "weapons/RapidFireGun.h"
 #include "weapons/Scope.h"
 
 using testing_support::ReadFile;
@@ -223,6 +229,85 @@ TEST(BotPlay, EveryPressOfASingleShotRifleIsTakenByTheGun) {
     });
     EXPECT_GT(presses, 10);
     EXPECT_EQ(dropped, 0) << "of " << presses << " presses";
+}
+
+TEST(BotPlay, ARapidFireGunSweepsAMarkedCrowdInOneHold) {
+    // A release loses the 1.5 s spin-up: a good hand keeps the finger down
+    // from one marked runner to the next.
+    BotInProcess bot("Classic", "Little Guy", 0, 11);
+    std::vector<platform::Ref<game::NpcController>> marked;
+    int killsThisHold = 0;
+    int mostInOneHold = 0;
+    bot.PlayLevels(2, [&] {
+        game::GeneralManager* manager = bot.InPlay();
+        if (manager == nullptr) {
+            return;
+        }
+        const bool rapidFire =
+            dynamic_cast<const game::RapidFireGun*>(manager->SceneScope()->CurrentGunComponent()) != nullptr;
+        if (!bot.input->GetMouseButton(0) || !rapidFire) {
+            killsThisHold = 0;
+        }
+        for (auto it = marked.begin(); it != marked.end();) {
+            const game::ContestantBase* runner = it->Get();
+            if (runner == nullptr || runner->IsDead()) {
+                killsThisHold += rapidFire && bot.input->GetMouseButton(0) ? 1 : 0;
+                it = marked.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        mostInOneHold = std::max(mostInOneHold, killsThisHold);
+        for (const auto& runner : manager->playerList) {
+            if (runner.Get() != nullptr && runner->SuddenDeath() && !runner->IsDead() &&
+                std::find(marked.begin(), marked.end(), runner) == marked.end()) {
+                marked.emplace_back(runner.Get());
+            }
+        }
+    });
+    EXPECT_GE(mostInOneHold, 3);
+    for (const app::BotLevelRecord& level : bot.levels) {
+        EXPECT_EQ(level.mistakes, 0) << "the stream was swept over a runner who did nothing wrong";
+    }
+}
+
+TEST(BotPlay, RocketsAreSentWhereTheRunningBossWillBe) {
+    // A rocket takes a while to get there; one sent at where the boss was
+    // flies behind him.
+    BotInProcess bot("Classic", "Demolisher", 0, 3);
+    std::vector<platform::Ref<game::BoomstickBullet>> inFlight;
+    int fired = 0;
+    int hits = 0;
+    bot.PlayLevels(10, [&] {
+        game::GeneralManager* manager = game::GeneralManager::Instance.Get();
+        if (manager == nullptr) {
+            return;
+        }
+        if (manager->CurrentState() == game::GameState::Play && !manager->BossActive()) {
+            manager->DeveloperInstantBossLevel();  // straight to the boss, who runs
+        }
+        // With the runners gone, a rocket explodes only on the boss.
+        for (auto it = inFlight.begin(); it != inFlight.end();) {
+            const game::BoomstickBullet* rocket = it->Get();
+            if (rocket == nullptr || rocket->Exploded()) {
+                hits += rocket != nullptr ? 1 : 0;
+                it = inFlight.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& object : bot.engine->ActiveScene().Objects()) {
+            auto* rocket = object->GetComponent<game::BoomstickBullet>();
+            if (rocket != nullptr && rocket->Fired() && !rocket->Exploded() &&
+                std::find(inFlight.begin(), inFlight.end(), platform::Ref<game::BoomstickBullet>(rocket)) ==
+                    inFlight.end()) {
+                inFlight.emplace_back(rocket);
+                ++fired;
+            }
+        }
+    });
+    ASSERT_GT(fired, 3);
+    EXPECT_GE(hits * 4, fired * 3) << hits << " of " << fired << " rockets hit";
 }
 
 TEST(BotCommand, BadBotOptionsExitTwoWithOneLine) {
