@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "contestants/Boss.h"
 #include "contestants/ContestantBase.h"
@@ -396,8 +397,11 @@ platform::GameObject* BotPlayer::ChooseTarget(platform::Engine& engine) {
         return nullptr;
     }
     // The one nearest to getting away: the least way left to where it runs.
+    // One marked after it finished stands in the finish area and can never
+    // get away: it waits until the runners are dealt with.
     auto wayLeft = [](const game::ContestantBase* c) {
-        return glm::distance(c->GetTransform().Position(), c->CurrentTarget());
+        return c->IsFinished() ? std::numeric_limits<float>::max()
+                               : glm::distance(c->GetTransform().Position(), c->CurrentTarget());
     };
     std::stable_sort(marked.begin(), marked.end(),
                      [&](const auto* a, const auto* b) { return wayLeft(a) < wayLeft(b); });

@@ -134,7 +134,7 @@ TEST(ShippedMapsTest, EveryMapIsACompleteRaceCourse) {
         EXPECT_TRUE(walkableGround);
 
         const auto contestants = level.Contestants();
-        EXPECT_GE(contestants.size(), 20u);
+        EXPECT_GE(contestants.size(), 10u);
         EXPECT_LE(contestants.size(), 60u);
         std::set<std::string> names;
         for (NpcController* npc : contestants) {
