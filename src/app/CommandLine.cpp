@@ -93,6 +93,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     play->add_flag("!--no-vsync", o.vsync, "Do not wait for the display (for measuring)");
     play->add_option("--screenshot", o.screenshots, "T:FILE, a PNG of the window at game time T")->take_all();
     AddAutomation(*play, o);
+    CLI::Option* playDt = play->add_option(
+        "--dt", o.dt, "Fixed game-time step per frame in seconds, for tests (default: the clock's)");
     play->add_option("--record", o.recordFile,
                      "Record the session (every input, step and starting point) for sim --replay");
     const char* savedProgress =
@@ -150,6 +152,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    o.fixedDt = playDt->count() > 0;
     if (version) {
         o.mode = Mode::Version;
         return result;

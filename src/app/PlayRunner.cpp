@@ -232,6 +232,10 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             // A stall (a dragged window, a debugger) must not become one huge
             // step that throws the rag-dolls through the ground.
             dt = std::clamp(dt, 1e-4, 0.1);
+            if (options.fixedDt) {
+                // Game time by frames: a loaded or slow machine plays the same run.
+                dt = options.dt;
+            }
             engine->Frame(dt);
             if (recorder) {
                 recorder->EndFrame(dt);

@@ -125,6 +125,7 @@ TEST_F(SimCommandTest, BadUsageOutsideSimExitsTwoWithOneLine) {
         {{"prefs", "--prefs", "", "list"}, "--prefs needs a path"},
         {{"play", "--screenshot", "1:" + (dir.Path() / "missing/shot.png").string()},
          "there is no folder " + (dir.Path() / "missing").string()},
+        {{"play", "--dt", "0"}, "--dt must be from 0.0001 to 1 second"},
     };
     for (const Case& c : cases) {
         const auto result = RunProgram(FREEZESHOT_EXE, c.args);
