@@ -61,4 +61,15 @@ function(freezeshot_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark freezeshot_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  # Run once by ctest in the short mode (one iteration of each, a soak of a
+  # few levels), so a benchmark that no longer works fails the tests; no
+  # timing is judged. Google Benchmark exits 0 after a benchmark's error,
+  # so its report is read for one.
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0)
+  set_tests_properties(bench.${name} PROPERTIES
+    ENVIRONMENT "FREEZESHOT_BENCH_SHORT=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2"
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+    LABELS bench
+    TIMEOUT 300)
 endfunction()
