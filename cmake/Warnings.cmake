@@ -52,7 +52,10 @@ function(freezeshot_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock freezeshot_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # A parameterised case is named by its own name generator (or its index),
+  # never by the printed parameter: raw bytes (pointers, padding) would give
+  # it another name in every build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "FREEZESHOT_ASSETS=${PROJECT_SOURCE_DIR}/assets;FREEZESHOT_BIN=$<TARGET_FILE_DIR:freezeshot>")
 endfunction()
 
