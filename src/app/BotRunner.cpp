@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "app/BalanceReport.h"
@@ -44,7 +45,9 @@ void PlaySession(const Options& options, const char* argv0, const BotSession& se
     // the shop; everything else is the first run's.
     platform::PrefsStore& prefs = engine->GetPrefs();
     prefs.SetInt("currentMap", session.firstMap);
-    prefs.SetInt("level", session.firstMap + 1);
+    // --bot-map may name the last int; its level stays there.
+    prefs.SetInt("level", session.firstMap < std::numeric_limits<int>::max() ? session.firstMap + 1
+                                                                             : session.firstMap);
     prefs.SetString("currentSecondaryGun", session.gun);
     prefs.SetString("currentMainGun", session.gun == "Classic" ? "Classic Russian" : "Classic");
 
