@@ -69,7 +69,11 @@ BENCHMARK(BM_LoadFixedCollidersAtOnePoint)
 void BM_LoadBodiesAtOnePoint(benchmark::State& state) {
     RunLoad(state, true);
 }
-BENCHMARK(BM_LoadBodiesAtOnePoint)->RangeMultiplier(2)->Range(250, 1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadBodiesAtOnePoint)
+    ->RangeMultiplier(2)
+    ->Range(250, 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace platform
