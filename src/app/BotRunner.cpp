@@ -16,6 +16,7 @@
 
 #include "app/BalanceReport.h"
 #include "app/Runtime.h"
+#include "app/ScopeExit.h"
 #include "app/ScriptHooks.h"
 #include "app/Story.h"
 #include "platform/core/Engine.h"
@@ -62,6 +63,9 @@ void PlaySession(const Options& options, const char* argv0, const BotSession& se
             outputs.story->Hear(event);
         }
     });
+    // The bot's report of a level counts in `played`, which goes before the
+    // engine (and the bot it owns) does; so does the listener's `bot`.
+    const ScopeExit unhook([&engine] { engine->GetTrace().SetListener(nullptr); });
     StartScene(*engine, options.startScene);
     engine->GetTrace().Flush();
     StopOnDataFailure(*engine);

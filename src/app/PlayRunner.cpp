@@ -14,6 +14,7 @@
 
 #include "app/BuildVersion.h"
 #include "app/Runtime.h"
+#include "app/ScopeExit.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
 #include "app/SessionRecorder.h"
@@ -206,6 +207,13 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
                 handleEvents();
             });
         }
+        // The feed calls handleEvents, a local that goes before the engine
+        // (and the script player it owns) does.
+        const ScopeExit unhookMouse([script] {
+            if (script != nullptr) {
+                script->SetMouseFeed(nullptr);
+            }
+        });
 
         std::unique_ptr<SessionRecorder> recorder;
         if (!options.recordFile.empty()) {
