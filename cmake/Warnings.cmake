@@ -52,7 +52,10 @@ function(freezeshot_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock freezeshot_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # A parameterised case is named by its own name generator (or its index),
+  # never by the printed parameter: raw bytes (pointers, padding) would give
+  # it another name in every build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "FREEZESHOT_ASSETS=${PROJECT_SOURCE_DIR}/assets;FREEZESHOT_BIN=$<TARGET_FILE_DIR:freezeshot>")
 endfunction()
 
@@ -61,4 +64,15 @@ function(freezeshot_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark freezeshot_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  # Run once by ctest in the short mode (one iteration of each, a soak of a
+  # few levels), so a benchmark that no longer works fails the tests; no
+  # timing is judged. Google Benchmark exits 0 after a benchmark's error,
+  # so its report is read for one.
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0)
+  set_tests_properties(bench.${name} PROPERTIES
+    ENVIRONMENT "FREEZESHOT_BENCH_SHORT=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2"
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+    LABELS bench
+    TIMEOUT 300)
 endfunction()

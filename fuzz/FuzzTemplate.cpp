@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzWorld& world = fuzz::FuzzWorld::Get();
-    // A new name each time: templates are cached by path.
-    static unsigned long count = 0;
-    const std::string name = "fuzz/Template" + std::to_string(count++);
+    // One name for every input, forgotten after each: templates are kept by
+    // path, and a new name each time kept every input ever tried.
+    const std::string name = "fuzz/Template";
     const auto file = world.Write(name + ".json", data, size);
     platform::Scene& scene = world.FreshScene();
     try {
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.GetEngine().Frame(1.0 / 60.0);
     } catch (const platform::DataError&) {
     }
+    platform::Assets::Of(world.GetEngine()).GetResources().ForgetPrefab(name);
     std::filesystem::remove(file);
     return 0;
 }

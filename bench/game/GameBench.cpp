@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "ShortMode.h"
 #include "app/Runtime.h"
 #include "contestants/NpcController.h"
 #include "level/EnvironmentManager.h"
@@ -177,13 +178,20 @@ void GameFrames(benchmark::State& state, bool shooting) {
 void BM_GameFrameRunning(benchmark::State& state) {
     GameFrames(state, false);
 }
-BENCHMARK(BM_GameFrameRunning)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GameFrameRunning)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(600));
 
 // The same frames while a rapid-fire gun fires and three rockets fly.
 void BM_GameFrameRunningWhileShooting(benchmark::State& state) {
     GameFrames(state, true);
 }
-BENCHMARK(BM_GameFrameRunningWhileShooting)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GameFrameRunningWhileShooting)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(600));
 
 // A whole 90-second level of the first map at 1/60 s.
 void BM_Level90Seconds(benchmark::State& state) {
@@ -200,7 +208,7 @@ void BM_Level90Seconds(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Level90Seconds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Level90Seconds)->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(3));
 
 }  // namespace
 

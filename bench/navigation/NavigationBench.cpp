@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ShortMode.h"
 #include "navigation/RaceCourse.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -68,7 +69,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
     }
     state.counters["polygons"] = static_cast<double>(course.surface->PolygonCount());
 }
-BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(20));
 
 struct Preset {
     const char* name;
@@ -158,7 +159,10 @@ void BM_CrowdFrame(benchmark::State& state) {
     state.counters["arrivals"] = static_cast<double>(arrivals);
 }
 // A minute of play (the first crossing takes about that long).
-BENCHMARK(BM_CrowdFrame)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(3600);
+BENCHMARK(BM_CrowdFrame)
+    ->DenseRange(0, 11)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(3600));
 
 // The game's crowd: 500 contestants shoulder to shoulder (21 abreast, a
 // metre apart), running 100 m and back, around the block in their way.
@@ -204,7 +208,11 @@ void BM_DenseBlockFrame(benchmark::State& state) {
     state.counters["arrivals"] = static_cast<double>(arrivals);
 }
 // A minute and a half: the block's way there and back, and more.
-BENCHMARK(BM_DenseBlockFrame)->Arg(0)->Arg(11)->Unit(benchmark::kMillisecond)->Iterations(5400);
+BENCHMARK(BM_DenseBlockFrame)
+    ->Arg(0)
+    ->Arg(11)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(5400));
 
 // The green light: all 500 standing runners are sent off in the same frame,
 // each planning its whole route there and then.
@@ -217,7 +225,7 @@ void BM_GreenLight(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_GreenLight)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_GreenLight)->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(50));
 
 }  // namespace
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "ShortMode.h"
 #include "app/Runtime.h"
 #include "level/GeneralManager.h"
 #include "platform/core/Engine.h"
@@ -92,7 +93,7 @@ BENCHMARK(BM_PlayFrame)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(5.0)
+    ->MinTime(bench::MinTime(5.0))
     ->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ShortMode.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
 extern char** environ;
@@ -48,10 +50,13 @@ void BM_PlayMemory(benchmark::State& state) {
     const std::string script = (dir / "script.jsonl").string();
     {
         std::ofstream out(script);
-        out << R"({"t":1,"op":"tap","widget":"StartBtn"})" << '\n';
+        // The start button is on the game scene's start screen, once the
+        // loading scene has had its 3.5 seconds.
+        out << R"({"t":5,"op":"tap","widget":"StartBtn"})" << '\n';
         if (state.range(1) != 0) {
             // Scoped in over the crowd for the rest of the run, as a player aims.
-            out << R"({"t":7,"op":"press","x":0.5,"y":0.5})" << '\n';
+            const double pressAt = std::min(11.0, static_cast<double>(state.range(0)) - 1.0);
+            out << R"({"t":)" << pressAt << R"(,"op":"press","x":0.5,"y":0.5})" << '\n';
         }
     }
     const std::string seconds = std::to_string(state.range(0));
@@ -117,9 +122,11 @@ void BM_PlayMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["rss_mb"] = lateMb;
 }
-// Seconds of play; 1 to hold the scope up from the seventh second on.
+// Seconds of play, from the start of the loading scene (a few in the
+// short mode); 1 to hold the scope up from six seconds after the start
+// button on.
 BENCHMARK(BM_PlayMemory)
-    ->ArgsProduct({{15}, {0, 1}})
+    ->ArgsProduct({{bench::Short() ? 7 : 19}, {0, 1}})
     ->ArgNames({"seconds", "scoped"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ShortMode.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
 namespace platform {
@@ -68,7 +69,7 @@ void BM_SqliteSetInt(benchmark::State& state) {
         ++value;
     }
 }
-BENCHMARK(BM_SqliteSetInt)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteSetInt)->Repetitions(bench::Repetitions(5))->ReportAggregatesOnly(true);
 
 void BM_SqliteSetString(benchmark::State& state) {
     BenchStore store;
@@ -87,7 +88,7 @@ void BM_SqliteSetString(benchmark::State& state) {
         store->SetString(keys[i++ % keys.size()], value);
     }
 }
-BENCHMARK(BM_SqliteSetString)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteSetString)->Repetitions(bench::Repetitions(5))->ReportAggregatesOnly(true);
 
 void BM_SqliteGetInt(benchmark::State& state) {
     BenchStore store;
@@ -101,7 +102,7 @@ void BM_SqliteGetInt(benchmark::State& state) {
         benchmark::DoNotOptimize(store->GetInt(keys[i++ % keys.size()], -1));
     }
 }
-BENCHMARK(BM_SqliteGetInt)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteGetInt)->Repetitions(bench::Repetitions(5))->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace platform

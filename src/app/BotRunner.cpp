@@ -11,10 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "app/BalanceReport.h"
 #include "app/Runtime.h"
+#include "app/ScopeExit.h"
 #include "app/ScriptHooks.h"
 #include "app/Story.h"
 #include "platform/core/Engine.h"
@@ -44,7 +46,9 @@ void PlaySession(const Options& options, const char* argv0, const BotSession& se
     // the shop; everything else is the first run's.
     platform::PrefsStore& prefs = engine->GetPrefs();
     prefs.SetInt("currentMap", session.firstMap);
-    prefs.SetInt("level", session.firstMap + 1);
+    // --bot-map may name the last int; its level stays there.
+    prefs.SetInt("level", session.firstMap < std::numeric_limits<int>::max() ? session.firstMap + 1
+                                                                             : session.firstMap);
     prefs.SetString("currentSecondaryGun", session.gun);
     prefs.SetString("currentMainGun", session.gun == "Classic" ? "Classic Russian" : "Classic");
 
@@ -59,6 +63,9 @@ void PlaySession(const Options& options, const char* argv0, const BotSession& se
             outputs.story->Hear(event);
         }
     });
+    // The bot's report of a level counts in `played`, which goes before the
+    // engine (and the bot it owns) does; so does the listener's `bot`.
+    const ScopeExit unhook([&engine] { engine->GetTrace().SetListener(nullptr); });
     StartScene(*engine, options.startScene);
     engine->GetTrace().Flush();
     StopOnDataFailure(*engine);

@@ -7,6 +7,7 @@
 
 #include "app/BotPlayer.h"
 #include "app/CommandLine.h"
+#include "level/EnvironmentManager.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ struct BotLevelResult {
 // Levels a session plays at most: one pass over the maps when all is won.
 inline constexpr int kBotSessionLevels = 6;
 // The maps the game ships, which sessions start on in turn.
-inline constexpr int kBotMapCount = 6;
+inline constexpr int kBotMapCount = game::EnvironmentManager::kMapCount;
 
 // The sessions of a run: --levels for each skill, in sessions of up to
 // kBotSessionLevels; session i starts on map i (mod the maps) with the i-th

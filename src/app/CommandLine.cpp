@@ -4,16 +4,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
+#include "app/BotRunner.h"
 #include "platform/core/Clock.h"
+#include "progression/PlayerPrefManager.h"
 
 namespace app {
 namespace {
 
 const char* const kEmptyPrefs = "--prefs needs a path (or :memory: to keep nothing)";
+
+// 19, 0.5: a number as short as it reads back, for messages.
+std::string ShortNumber(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
 
 bool ParseSize(const std::string& text, Size& size) {
     static const std::regex pattern(R"(^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$)");
@@ -93,6 +103,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     play->add_flag("!--no-vsync", o.vsync, "Do not wait for the display (for measuring)");
     play->add_option("--screenshot", o.screenshots, "T:FILE, a PNG of the window at game time T")->take_all();
     AddAutomation(*play, o);
+    CLI::Option* playDt = play->add_option(
+        "--dt", o.dt, "Fixed game-time step per frame in seconds, for tests (default: the clock's)");
     play->add_option("--record", o.recordFile,
                      "Record the session (every input, step and starting point) for sim --replay");
     const char* savedProgress =
@@ -150,6 +162,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     o.mode = sim->parsed() ? Mode::Sim : Mode::Play;
+    o.fixedDt = playDt->count() > 0;
     if (version) {
         o.mode = Mode::Version;
         return result;
@@ -285,8 +298,19 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         if (Given(checked.prefs)) {
             return bad("--bot plays every session from a fresh save in memory; it takes no --prefs");
         }
-        if (o.botMap && *o.botMap < 0) {
-            return bad("--bot-map must be 0 or more");
+        // Checked here: a session would otherwise play another map or gun
+        // than the report says it did.
+        if (o.botMap && (*o.botMap < 0 || *o.botMap >= kBotMapCount)) {
+            return bad("--bot-map must be a map from 0 to " + std::to_string(kBotMapCount - 1) + "; got " +
+                       std::to_string(*o.botMap));
+        }
+        const auto& guns = game::PlayerPrefManager::kGunNames;
+        if (!o.botGun.empty() && std::find(guns.begin(), guns.end(), o.botGun) == guns.end()) {
+            std::string names;
+            for (const char* gun : guns) {
+                names += std::string(names.empty() ? "" : ", ") + gun;
+            }
+            return bad("--bot-gun must be one of the guns (" + names + "); got '" + o.botGun + "'");
         }
     }
     for (const std::string& shot : o.screenshots) {
@@ -295,6 +319,14 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             result.exitCode = 2;
             result.message = "--screenshot expects T:FILE, got '" + shot + "'";
             return result;
+        }
+        // A picture the run would end before: refused now, not silently missing.
+        char* end = nullptr;
+        const std::string time = shot.substr(0, colon);
+        const double at = std::strtod(time.c_str(), &end);
+        if (o.seconds && *end == '\0' && at > *o.seconds) {
+            return bad("--screenshot " + shot + ": the run ends before it, at --seconds " +
+                       ShortNumber(*o.seconds));
         }
         // Found now, not once the game has run to T.
         const std::filesystem::path folder = std::filesystem::path(shot.substr(colon + 1)).parent_path();

@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::int64_t> frames;
     std::optional<int> levels;
     double dt = 1.0 / 60.0;
+    bool fixedDt = false;  // play: --dt given, every frame steps dt, whatever the clock says
     std::string scriptFile;
     Size screen{1280, 720};
     int startScene = 0;

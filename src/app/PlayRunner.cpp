@@ -14,6 +14,7 @@
 
 #include "app/BuildVersion.h"
 #include "app/Runtime.h"
+#include "app/ScopeExit.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
 #include "app/SessionRecorder.h"
@@ -206,6 +207,13 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
                 handleEvents();
             });
         }
+        // The feed calls handleEvents, a local that goes before the engine
+        // (and the script player it owns) does.
+        const ScopeExit unhookMouse([script] {
+            if (script != nullptr) {
+                script->SetMouseFeed(nullptr);
+            }
+        });
 
         std::unique_ptr<SessionRecorder> recorder;
         if (!options.recordFile.empty()) {
@@ -232,6 +240,10 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             // A stall (a dragged window, a debugger) must not become one huge
             // step that throws the rag-dolls through the ground.
             dt = std::clamp(dt, 1e-4, 0.1);
+            if (options.fixedDt) {
+                // Game time by frames: a loaded or slow machine plays the same run.
+                dt = options.dt;
+            }
             engine->Frame(dt);
             if (recorder) {
                 recorder->EndFrame(dt);

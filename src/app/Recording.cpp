@@ -67,9 +67,13 @@ public:
         return object[name];
     }
     float Float(const json& value, const std::string& what) const {
-        if (!value.is_number() || !std::isfinite(value.get<double>()) ||
-            std::abs(value.get<double>()) > std::numeric_limits<float>::max()) {
+        if (!value.is_number()) {
             Fail(what + " must be a number");
+        }
+        if (!std::isfinite(value.get<double>()) ||
+            std::abs(value.get<double>()) > std::numeric_limits<float>::max()) {
+            Fail(what + " is out of range: " + value.dump() +
+                 " is not a finite number a float can hold (at most 3.4e38 either way)");
         }
         return value.get<float>();
     }
@@ -232,6 +236,33 @@ private:
     std::string _where;
 };
 
+// The next line of `in` (without its end) into `text`; false at the end of
+// the file. A line is never read past `limit` bytes: one longer stops there,
+// with `tooLong` set, so a file without line ends costs no more memory.
+bool ReadLine(std::istream& in, std::string& text, std::size_t limit, bool& tooLong) {
+    text.clear();
+    tooLong = false;
+    std::streambuf& buffer = *in.rdbuf();
+    for (;;) {
+        const int c = buffer.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            return !text.empty();
+        }
+        if (c == '\n') {
+            return true;
+        }
+        if (text.size() >= limit) {
+            tooLong = true;
+            return true;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+}
+
+std::string Bytes(std::uintmax_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 Recording Recording::Load(const std::filesystem::path& file) {
@@ -244,11 +275,28 @@ Recording Recording::Load(const std::filesystem::path& file) {
     if (!in) {
         throw UsageError("recording " + name + ": cannot be read");
     }
+    const auto tooBig = [&name] {
+        return UsageError("recording " + name + ": longer than the limit of " + Bytes(kMaxFileBytes) +
+                          " a replay reads");
+    };
+    if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) > kMaxFileBytes) {
+        throw tooBig();
+    }
     Recording recording;
     int lineNumber = 0;
-    for (std::string text; std::getline(in, text);) {
+    std::uintmax_t read = 0;
+    std::string text;
+    for (bool tooLong = false; ReadLine(in, text, kMaxLineBytes, tooLong);) {
         ++lineNumber;
         const LineReader line(name, lineNumber);
+        if (tooLong) {
+            line.Fail("longer than the limit of " + Bytes(kMaxLineBytes) + " a line");
+        }
+        // A file that grows while it is read, or is not a file at all.
+        read += text.size() + 1;
+        if (read > kMaxFileBytes + 1) {
+            throw tooBig();
+        }
         const json entry = json::parse(text, nullptr, false);
         if (entry.is_discarded() || !entry.is_object()) {
             line.Fail("not a JSON object");
@@ -291,8 +339,7 @@ RecordingWriter::RecordingWriter(std::string file, const Recording& start)
                             {"dev", start.dev},
                             {"prefs", prefs},
                             {"assets", start.assets.ToJson()}};
-    _out << header.dump(-1, ' ', false, ordered::error_handler_t::replace) << '\n';
-    CheckWritten(_out, _file, "--record");
+    WriteLine(header.dump(-1, ' ', false, ordered::error_handler_t::replace));
 }
 
 void RecordingWriter::WriteFrame(double dt, platform::Vec2 screen, const std::vector<InputEvent>& input) {
@@ -308,7 +355,22 @@ void RecordingWriter::WriteFrame(double dt, platform::Vec2 screen, const std::ve
         }
         line["in"] = std::move(events);
     }
-    _out << line.dump(-1, ' ', false, ordered::error_handler_t::replace) << '\n';
+    WriteLine(line.dump(-1, ' ', false, ordered::error_handler_t::replace));
+}
+
+void RecordingWriter::WriteLine(const std::string& line) {
+    // A recording no replay would read is refused as it is made, not when
+    // someone tries to play it back.
+    if (line.size() > Recording::kMaxLineBytes) {
+        throw UsageError("--record " + _file + ": a line of " + Bytes(line.size()) + " passes the limit of " +
+                         Bytes(Recording::kMaxLineBytes) + " a replay reads");
+    }
+    _written += line.size() + 1;
+    if (_written > Recording::kMaxFileBytes) {
+        throw UsageError("--record " + _file + ": the session passed the longest recording a replay reads (" +
+                         Bytes(Recording::kMaxFileBytes) + ")");
+    }
+    _out << line << '\n';
     CheckWritten(_out, _file, "--record");
 }
 

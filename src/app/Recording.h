@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,13 @@ namespace app {
 struct Recording {
     // The newest format this program writes and replays.
     static constexpr int kFormat = 1;
+    // The longest line and file a replay reads, and a recording may hold.
+    // Far above a real session's (the header, with the saved progress and a
+    // digest of every asset, is some 20 kB; a frame's line is 30 to 90
+    // bytes, about 8 MB an hour at 60 frames a second: 30 hours fit), and a
+    // bound on the memory a file can make a replay take.
+    static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
 
     struct Frame {
         double dt = 0.0;
@@ -41,7 +49,8 @@ struct Recording {
     std::vector<Frame> frames;
 
     // Throws UsageError: "recording FILE line N: problem" for a malformed
-    // file, one line naming the format for a newer one.
+    // file (a line or the file past its limit too), one line naming the
+    // format for a newer one.
     static Recording Load(const std::filesystem::path& file);
 };
 
@@ -49,14 +58,18 @@ struct Recording {
 // for each frame, flushed, so a session that ends badly keeps what it played.
 class RecordingWriter {
 public:
-    // Throws UsageError naming the file when it cannot be written.
+    // Throws UsageError naming the file when it cannot be written, or would
+    // pass the limits a replay reads.
     RecordingWriter(std::string file, const Recording& start);
     void WriteFrame(double dt, platform::Vec2 screen, const std::vector<platform::InputEvent>& input);
 
 private:
+    void WriteLine(const std::string& line);
+
     std::string _file;
     std::ofstream _out;
     platform::Vec2 _screen;
+    std::uintmax_t _written = 0;
 };
 
 }  // namespace app

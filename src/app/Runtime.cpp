@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/ScriptPlayer.h"
 #include "level/GameComponents.h"
@@ -70,19 +72,22 @@ std::unique_ptr<platform::PrefsStore> OpenPrefs(const Options& options, Engine& 
     if (!file) {
         return std::make_unique<platform::MemoryPrefsStore>();
     }
-    std::string lastWarning;
+    // The store keeps its warning callback for as long as it lives (the
+    // engine owns both it and the log), so what the callback writes to must
+    // live as long: the last line is shared, not a local of this function.
+    auto lastWarning = std::make_shared<std::string>();
     // A run of the game is a launch: the store as found becomes a backup.
     auto store = platform::SqlitePrefsStore::Open(
         *file,
-        [&engine, &lastWarning](const std::string& line) {
-            lastWarning = line;
+        [&engine, lastWarning](const std::string& line) {
+            *lastWarning = line;
             engine.GetLog().Warning(line);
         },
         [&engine] { return engine.GetClock().LocalNow(); }, true);
     if (!store) {
         engine.GetLog().Warning("Playing without saving: no prefs store at " + file->string());
         auto memory = std::make_unique<platform::MemoryPrefsStore>();
-        memory->NoteSaveProblem(lastWarning);
+        memory->NoteSaveProblem(*lastWarning);
         return memory;
     }
     return store;
@@ -236,10 +241,12 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
         auto* audio = engine->AddSystem(std::make_unique<platform::AudioSystem>(
             *engine, makeAudioBackend ? makeAudioBackend(*engine, sounds) : nullptr));
         sounds.FillLengths(audio->Clips());
-        // Analytics and attribution keep their events beside the saved progress.
+        // Analytics and attribution keep their events beside the saved
+        // progress; a run playing without saving (its path refused, say a
+        // device or a FIFO) makes nothing beside that path either.
         const auto prefsFile = PrefsFile(options);
         std::optional<std::filesystem::path> dataFolder;
-        if (prefsFile) {
+        if (prefsFile && dynamic_cast<const platform::SqlitePrefsStore*>(&engine->GetPrefs()) != nullptr) {
             dataFolder =
                 prefsFile->parent_path().empty() ? std::filesystem::path(".") : prefsFile->parent_path();
         }

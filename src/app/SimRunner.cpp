@@ -6,6 +6,7 @@
 
 #include "app/Recording.h"
 #include "app/Runtime.h"
+#include "app/ScopeExit.h"
 #include "app/ScriptHooks.h"
 #include "app/ScriptPlayer.h"
 #include "app/Story.h"
@@ -79,6 +80,8 @@ int RunSim(const Options& given, const char* argv0, std::ostream& err) {
                 }
             });
         }
+        // The listener reads the story and the counter, which go before the engine does.
+        const ScopeExit unhook([&engine] { engine->GetTrace().SetListener(nullptr); });
         // Standard output may take the trace, the story and the summary; a
         // loss on any is found after every frame, not hours later.
         auto checkOutputs = [&] {

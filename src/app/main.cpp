@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 
 #include "app/BuildVersion.h"
@@ -29,12 +30,33 @@ platform::KnownPrefTypes GameKeyTypes() {
     return types;
 }
 
+// Standard output is what most commands answer with (prefs list, the bot's
+// account, --version, --story): an answer lost to a full disk must not end
+// with success. A run that failed already keeps its own status and line.
+int CheckStandardOutput(int status) {
+    std::cout.flush();
+    const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (!lost || status != 0) {
+        return status;
+    }
+    std::cerr << "freezeshot: standard output could not be written in full\n";
+    return 2;
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A write past a file size limit (ulimit -f) would otherwise kill the
     // process; ignored, it fails with EFBIG and is reported as a failed save.
     std::signal(SIGXFSZ, SIG_IGN);
+    return CheckStandardOutput(Run(argc, argv));
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     app::ParseResult parsed = app::ParseCommandLine(argc, argv);
     if (parsed.exitCode >= 0) {
         (parsed.exitCode == 0 ? std::cout : std::cerr)
@@ -54,7 +76,7 @@ int main(int argc, char** argv) {
         }
         case app::Mode::Version:
             std::cout << "freezeshot " << app::BuildVersion() << " (commit " << app::BuildCommit() << ")\n";
-            return std::cout.flush() ? 0 : 1;
+            return 0;
         case app::Mode::Sim:
             return options.bot ? app::RunBot(options, argv[0], std::cerr)
                                : app::RunSim(options, argv[0], std::cerr);
@@ -70,3 +92,5 @@ int main(int argc, char** argv) {
     }
     return 1;
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "level/DevTool.h"
 
+#include <limits>
+
 #include "contestants/AdVideoNpcTakeDown.h"
 #include "level/GeneralManager.h"
 #include "platform/core/Engine.h"
@@ -50,7 +52,9 @@ void DevTool::Update() {
         manager->DeveloperKillBoos();
     }
     if (Held("L")) {
-        GetPrefs().SetInt("level", GetPrefs().GetInt("level") + 1);
+        // Held at the top of an int, the level stays there.
+        const int level = GetPrefs().GetInt("level");
+        GetPrefs().SetInt("level", level < std::numeric_limits<int>::max() ? level + 1 : level);
         GetEngine().Scenes().LoadScene(kGameScene);
     }
     AdVideoNpcTakeDown* figure = AdVideoNpcTakeDown::Instance.Get();

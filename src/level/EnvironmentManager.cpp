@@ -15,7 +15,7 @@ namespace game {
 namespace {
 constexpr const char* kCurrentMapKey = "currentMap";
 constexpr int kFirstMap = 0;
-constexpr int kLastMap = 5;
+constexpr int kLastMap = EnvironmentManager::kMapCount - 1;
 // Map 0 is the first level's alone: after the last map the cycle restarts at 1.
 constexpr int kFirstRepeatingMap = 1;
 }  // namespace

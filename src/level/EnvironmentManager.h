@@ -23,6 +23,9 @@ class EnvironmentManager : public platform::Component {
 public:
     FREEZESHOT_COMPONENT(EnvironmentManager)
 
+    // The maps the game ships, Maps/Map_0 .. Maps/Map_<kMapCount - 1>.
+    static constexpr int kMapCount = 6;
+
     void DescribeFields(platform::FieldVisitor& fields) override;
 
     // Loads the saved map. A saved number with no map file, or with one that

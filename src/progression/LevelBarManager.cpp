@@ -1,5 +1,6 @@
 #include "progression/LevelBarManager.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -37,18 +38,19 @@ void LevelBarManager::Start() {
     UpdatePrizeImage();
 }
 
-int LevelBarManager::BlockStart(int level) {
+std::int64_t LevelBarManager::BlockStart(int level) {
     // The two lowest bits, also for a level at or below 0 from a hand-edited
     // save: 01 -> L, 10 -> L - 1, 11 -> L - 2, 00 -> L - 3.
+    const std::int64_t wide = level;
     switch (level & 3) {
         case 1:
-            return level;
+            return wide;
         case 2:
-            return level - 1;
+            return wide - 1;
         case 3:
-            return level - 2;
+            return wide - 2;
         default:
-            return level - 3;
+            return wide - 3;
     }
 }
 
@@ -64,8 +66,10 @@ void LevelBarManager::LoadProgressBar() {
     PasteNumbers(BlockStart(GetPrefs().GetInt("level")));
 }
 
-void LevelBarManager::PasteNumbers(int start) {
-    int number = start;
+void LevelBarManager::PasteNumbers(std::int64_t start) {
+    // A saved level near the top of an int shows the block's later numbers
+    // past it, as they are, rather than wrapping round.
+    std::int64_t number = start;
     for (const auto& ref : levelNumbers) {
         if (platform::Text* text = ref.Get()) {
             text->SetText(NumberText::Decimal(number));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -32,12 +33,13 @@ public:
     void Start() override;
 
     void LoadProgressBar();
-    void PasteNumbers(int start);
+    void PasteNumbers(std::int64_t start);
     void UpdateProgressBar();
     void UpdatePrizeImage();
 
     // The first level of level's block of four: 1 for 1..4, 5 for 5..8.
-    static int BlockStart(int level);
+    // Wide, as a saved level may be any int and its block reach past one.
+    static std::int64_t BlockStart(int level);
     // Passed levels of the block before `level`: 0, 1, 2, 3.
     static int BlockSteps(int level);
 

@@ -6,7 +6,7 @@
 
 namespace game {
 
-std::string NumberText::Decimal(int value) {
+std::string NumberText::Decimal(std::int64_t value) {
     return std::to_string(value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -10,7 +11,7 @@ namespace game {
 class NumberText {
 public:
     // Plain integer: a minus sign when negative, no separators.
-    static std::string Decimal(int value);
+    static std::string Decimal(std::int64_t value);
     // The numeric pattern "0": rounded to a whole number, halves away from
     // zero, no decimal point ("150" for 150.0, "3" for 2.5).
     static std::string Pattern0(float value);

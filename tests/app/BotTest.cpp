@@ -328,6 +328,14 @@ TEST(BotCommand, BadBotOptionsExitTwoWithOneLine) {
         {{"--bot", "--levels", "2", "--summary", "-"}, "not a --summary"},
         {{"--levels", "2", "--skill", "1"}, "go with --bot"},
         {{"--levels", "2", "--report", "r"}, "go with --bot"},
+        // The report would name a map and a gun the sessions never played.
+        {{"--bot", "--levels", "2", "--bot-map", "6"}, "--bot-map must be a map from 0 to 5; got 6"},
+        {{"--bot", "--levels", "2", "--bot-map", "-1"}, "--bot-map must be a map from 0 to 5; got -1"},
+        {{"--bot", "--levels", "2", "--bot-gun", "Nope"},
+         "--bot-gun must be one of the guns (Classic, Classic Russian, Serial Nightmare, Serial Killer, "
+         "Punisher, Headbanger, Little Guy, Demolisher, Wildfire, Ray Driver, Boomstick, Hanos Killer); got "
+         "'Nope'"},
+        {{"--bot", "--levels", "2", "--bot-gun", "classic"}, "--bot-gun must be one of the guns"},
     };
     for (const Case& c : cases) {
         const auto result = Sim(c.args);

@@ -247,6 +247,20 @@ TEST_F(RecordingTest, AMalformedRecordingNamesTheFileTheLineAndTheProblem) {
         {"seed", header("\"seed\":7", "\"seed\":-7"), " line 1: \"seed\" must be a whole number"},
         {"dev", header("\"dev\":false", "\"dev\":\"yes\""), " line 1: \"dev\" must be true or false"},
         {"assets", header("\"sha256\":\"", "\"sha256\":\"zz"), " line 1: \"assets\": expected"},
+        // A number, but not one a float holds: said as such.
+        {"huge",
+         [](std::vector<std::string>& lines) {
+             lines[5] = R"({"dt":0.01,"in":[{"op":"move","at":[1e308,2]}]})";
+         },
+         " line 6: \"at\" is out of range: 1e+308 is not a finite number a float can hold"},
+        {"hugepref", header(R"("type":"int","value":4)", R"("type":"float","value":-1e39)"),
+         " line 1: the value of level is out of range: -1e+39 is not a finite number a float can hold"},
+        // Well-formed, but longer than any session writes.
+        {"longline",
+         [](std::vector<std::string>& lines) {
+             lines[3] = R"({"dt":0.01,"pad":")" + std::string(Recording::kMaxLineBytes, 'x') + "\"}";
+         },
+         " line 4: longer than the limit of 1048576 bytes a line"},
     };
     for (const Case& c : cases) {
         const auto broken = Edited(c.name + ".jsonl", c.edit);
@@ -256,6 +270,35 @@ TEST_F(RecordingTest, AMalformedRecordingNamesTheFileTheLineAndTheProblem) {
         EXPECT_NE(result.err.find("freezeshot: recording " + broken.string() + c.expected), std::string::npos)
             << c.name << ": " << result.err;
     }
+}
+
+// A line or a file past the limits is refused once the limit is reached,
+// never read whole first: a file without line ends, or bigger than any
+// session, costs no more memory than the limit.
+TEST_F(RecordingTest, AFileOrLinePastTheLimitsIsRefusedWithoutBeingReadWhole) {
+    const fs::path huge = dir.Path() / "huge.jsonl";
+    fs::copy_file(file, huge);
+    fs::resize_file(huge, Recording::kMaxFileBytes + 1);  // sparse: no disk is used
+    struct Case {
+        fs::path file;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {huge, ": longer than the limit of 268435456 bytes a replay reads"},
+        {"/dev/zero", " line 1: longer than the limit of 1048576 bytes a line"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Recording::Load(c.file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const app::UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), "recording " + c.file.string() + c.expected);
+        }
+    }
+    // Nor is one written that no replay would read.
+    Recording big = start;
+    big.prefs.push_back({"note", std::string(Recording::kMaxLineBytes, 'x')});
+    EXPECT_THROW(app::RecordingWriter((dir.Path() / "big.jsonl").string(), big), app::UsageError);
 }
 
 // The recording says how the run starts and how long it lasts; a command

@@ -125,12 +125,51 @@ TEST_F(SimCommandTest, BadUsageOutsideSimExitsTwoWithOneLine) {
         {{"prefs", "--prefs", "", "list"}, "--prefs needs a path"},
         {{"play", "--screenshot", "1:" + (dir.Path() / "missing/shot.png").string()},
          "there is no folder " + (dir.Path() / "missing").string()},
+        {{"play", "--dt", "0"}, "--dt must be from 0.0001 to 1 second"},
+        // A picture the run ends before could never be taken.
+        {{"play", "--seconds", "2.5", "--screenshot", "1:" + (dir.Path() / "a.png").string(), "--screenshot",
+          "3:" + (dir.Path() / "b.png").string()},
+         "--screenshot 3:" + (dir.Path() / "b.png").string() + ": the run ends before it, at --seconds 2.5"},
     };
     for (const Case& c : cases) {
         const auto result = RunProgram(FREEZESHOT_EXE, c.args);
         EXPECT_EQ(result.exitCode, 2) << c.expected;
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// What a command answers on standard output is its result: lost to a full
+// disk, the command fails in one line (bad input, as for any output that
+// cannot be written) instead of ending with success.
+TEST_F(SimCommandTest, EveryCommandWhoseStandardOutputIsLostExitsTwoWithOneLine) {
+    const std::string prefs = (dir.Path() / "prefs.sqlite").string();
+    const std::string assets = FREEZESHOT_TEST_ASSETS;
+    // A save with a key and a backup, so every prefs command has something to say.
+    ASSERT_EQ(RunProgram(FREEZESHOT_EXE, {"prefs", "--prefs", prefs, "set", "level", "int", "3"}).exitCode,
+              0);
+    ASSERT_EQ(Sim({"--frames", "2", "--prefs", prefs, "--log-level", "off"}).exitCode, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"prefs", "--prefs", prefs, "list"},
+        {"prefs", "--prefs", prefs, "get", "level"},
+        {"prefs", "--prefs", prefs, "backups"},
+        {"prefs", "--prefs", prefs, "restore", "1"},
+        {"--version"},
+        {"--help"},
+        {"sim", "--assets", assets, "--prefs", ":memory:", "--frames", "2", "--summary", "-"},
+        {"sim", "--assets", assets, "--prefs", ":memory:", "--frames", "2", "--trace", "-"},
+        {"sim", "--assets", assets, "--prefs", ":memory:", "--frames", "2", "--story"},
+        {"sim", "--assets", assets, "--bot", "--levels", "1", "--skill", "1"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" > /dev/full", FREEZESHOT_EXE};
+        args.insert(args.end(), command.begin(), command.end());
+        const auto result = RunProgram("/bin/sh", args);
+        const std::string name = command[0] + " " + command.back();
+        EXPECT_EQ(result.exitCode, 2) << name << ": " << result.err;
+        EXPECT_NE(result.err.find("could not be written in full"), std::string::npos)
+            << name << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << name << ": " << result.err;
     }
 }
 

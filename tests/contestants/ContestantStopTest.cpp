@@ -61,6 +61,25 @@ TEST(ContestantRunning, GreenLightRunsAtAFreshSpeedTowardTheFinish) {
     EXPECT_GT(npc->GetTransform().Position().z, before + 1.0f);
 }
 
+// Each clean stop makes the next red light a little safer for the figure:
+// its chance (out of 100) of failing to stop falls by 0.2 a stop, below 0
+// too.
+TEST(ContestantRunning, EveryStopLowersTheStopFailChanceByATenthOfTwo) {
+    ContestantWorld world;
+    ContestantWorld::Tuning tuning;
+    tuning.stopFailChance = 0.5f;  // under any draw of 1 to 100: never fails
+    game::NpcController* npc = world.AddContestant(Vec3(0.0f), tuning);
+    ASSERT_FLOAT_EQ(npc->stopFailChance, 0.5f);
+    for (int stops = 1; stops <= 5; ++stops) {
+        npc->SetRunning(true);
+        world.RunSeconds(0.25);
+        npc->SetRunning(false);
+        world.RunSeconds(0.25);
+        EXPECT_NEAR(npc->stopFailChance, 0.5f - 0.2f * static_cast<float>(stops), 1e-5f) << "after " << stops;
+    }
+    EXPECT_EQ(world.manager->NumOfFailed(), 0);
+}
+
 TEST(ContestantRunning, CleanStopFreezesTheRunningPoseWhereItStands) {
     ContestantWorld world;
     game::NpcController* npc = world.AddContestant(Vec3(0.0f));

@@ -199,6 +199,17 @@ TEST_F(ObjectBuilderTest, MissingResourcesAreEmptyAnswersAndPathsStayInside) {
     EXPECT_NE(resources.LoadPrefab("templates/Runner"), nullptr);
 }
 
+// A template is parsed once and kept; forgotten, it is read afresh (what a
+// fuzzer rewriting one file needs, instead of a new name for every input).
+TEST_F(ObjectBuilderTest, AForgottenTemplateIsReadAgain) {
+    dir.Write("templates/Kept.json", R"({"format": 1, "object": {"name": "First"}})");
+    EXPECT_EQ(resources.LoadPrefab("templates/Kept")->root["name"], "First");
+    dir.Write("templates/Kept.json", R"({"format": 1, "object": {"name": "Second"}})");
+    EXPECT_EQ(resources.LoadPrefab("templates/Kept")->root["name"], "First");
+    resources.ForgetPrefab("templates/Kept");
+    EXPECT_EQ(resources.LoadPrefab("templates/Kept")->root["name"], "Second");
+}
+
 TEST_F(ObjectBuilderTest, InstantiatedCopiesAreIndependent) {
     auto prefab = resources.LoadPrefab("templates/Runner");
     ObjectBuilder builder(engine.ActiveScene(), resources);

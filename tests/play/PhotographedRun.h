@@ -87,8 +87,12 @@ inline platform::UiRect Shrunk(platform::UiRect rect, float fraction) {
 }
 
 // One windowed run of the game scene at 1280 x 720, rendered offscreen from
-// a script and photographed at the given game times, with its trace.
+// a script and photographed at the given game times, with its trace. Every
+// frame steps a sixtieth of a second of game time, so a slow or loaded
+// machine takes the same pictures of the same run, only later.
 struct PhotographedRun {
+    static constexpr const char* kStep = "0.016666666666666666";
+
     struct Shot {
         double time;
         std::optional<Picture> picture;
@@ -120,6 +124,8 @@ struct PhotographedRun {
                                          (dir.Path() / "trace.jsonl").string(),
                                          "--seconds",
                                          std::to_string(seconds),
+                                         "--dt",
+                                         kStep,
                                          "--log-level",
                                          "error"};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -187,6 +187,21 @@ TEST_F(PlayWindowTest, TheFailSceneShowsTheTowerAndItsGuardsBesideTheFailScreen)
 
 namespace {
 
+// A picture that does not all reach the disk ends the run as any output
+// that cannot be written does, not with success and a cut-off PNG.
+TEST(PlayScreenshot, OneThatCannotBeWrittenInFullExitsTwoWithOneLine) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto result = testing_support::RunProgram(
+        FREEZESHOT_EXE,
+        {"play", "--size", "640x360", "--prefs", ":memory:", "--assets", scene_test::AssetsDir().string(),
+         "--seconds", "1", "--log-level", "error", "--screenshot", "0.2:/dev/full"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("--screenshot /dev/full: could not be written in full"), std::string::npos)
+        << result.err;
+}
+
 // Without a display, and without the offscreen driver, play says so in one
 // line and points to the headless run instead of failing somewhere deeper.
 TEST(PlayWithoutDisplay, SaysSoInOneLineAndPointsToSim) {

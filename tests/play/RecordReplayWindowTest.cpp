@@ -39,7 +39,9 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 // A window session as a player has one: a save with progress in it, the
 // clock's own seed and date, a tap, a mouse that scopes in, turns and fires
 // through the window's event queue, a finger, keys. Replayed headless from
-// its recording, it writes the window's trace byte for byte.
+// its recording, it writes the window's trace byte for byte. The steps are
+// fixed so that the shot lands however busy the machine is; the recording
+// still carries each frame's step to the replay.
 TEST(RecordReplayWindow, AReplayedSessionWritesTheWindowsTraceByteForByte) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -64,10 +66,27 @@ TEST(RecordReplayWindow, AReplayedSessionWritesTheWindowsTraceByteForByte) {
 {"t":9.0,"op":"release"})");
     const auto windowTrace = dir.Path() / "window.jsonl";
     const auto recording = dir.Path() / "session.jsonl";
-    const ProgramResult played = RunProgram(
-        FREEZESHOT_EXE, {"play", "--size", "960x540", "--start-scene", "1", "--prefs", prefs, "--assets",
-                         assets, "--script", script.string(), "--seconds", "11", "--trace",
-                         windowTrace.string(), "--record", recording.string(), "--log-level", "error"});
+    const ProgramResult played = RunProgram(FREEZESHOT_EXE, {"play",
+                                                             "--size",
+                                                             "960x540",
+                                                             "--start-scene",
+                                                             "1",
+                                                             "--prefs",
+                                                             prefs,
+                                                             "--assets",
+                                                             assets,
+                                                             "--script",
+                                                             script.string(),
+                                                             "--seconds",
+                                                             "11",
+                                                             "--dt",
+                                                             "0.016666666666666666",
+                                                             "--trace",
+                                                             windowTrace.string(),
+                                                             "--record",
+                                                             recording.string(),
+                                                             "--log-level",
+                                                             "error"});
     ASSERT_EQ(played.exitCode, 0) << played.err;
 
     const auto replayTrace = dir.Path() / "replay.jsonl";

@@ -71,7 +71,11 @@ TEST_P(PrefsCommandTest, ExitCodeOutputAndEffect) {
     // As the program hands it over: the game reads "level" as an int.
     const KnownPrefTypes known{{"level", PrefType::Int}};
     EXPECT_EQ(RunPrefsCommand(c.args, path, FixedNow, out, err, known), c.exitCode);
-    EXPECT_EQ(out.str(), c.out);
+    std::string expectedOut = c.out;
+    if (const size_t at = expectedOut.find("{path}"); at != std::string::npos) {
+        expectedOut.replace(at, 6, path.string());
+    }
+    EXPECT_EQ(out.str(), expectedOut);
     const std::string errText = err.str();
     if (c.errContains.empty()) {
         EXPECT_EQ(errText, "");
@@ -154,9 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GetWithoutKey", {"get"}, 2, "", "usage:", {}},
         CommandCase{"SetWithoutValue", {"set", "x", "int"}, 2, "", "usage:", {}},
         CommandCase{"DeleteTwoKeys", {"delete", "alpha", "beta"}, 2, "", "usage:", {}},
-        CommandCase{"NoBackups", {"backups"}, 1, "", "no backups", {}},
+        // None yet is an answer, not a failure.
+        CommandCase{"NoBackups", {"backups"}, 0, "no backups of {path}\n", "", {}},
         CommandCase{"RestoreMissingBackup", {"restore", "2"}, 1, "", "no backup 2", {}},
-        CommandCase{"RestoreOutOfRange", {"restore", "4"}, 1, "", "numbered 1 to 3", {}},
+        // Only backups 1 to 3 can ever exist: any other number is bad usage.
+        CommandCase{"RestoreAboveTheNewest", {"restore", "4"}, 2, "", "numbered 1 to 3", {}},
+        CommandCase{"RestoreZero", {"restore", "0"}, 2, "", "numbered 1 to 3", {}},
+        CommandCase{"RestoreNegative", {"restore", "-1"}, 2, "", "numbered 1 to 3", {}},
         CommandCase{"RestoreNotANumber", {"restore", "newest"}, 2, "", "'newest' is not a backup number", {}},
         CommandCase{"RestoreWithoutNumber", {"restore"}, 2, "", "usage:", {}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
@@ -223,6 +231,79 @@ TEST(PrefsCommand, BackupsAreListedAndOneIsRestored) {
     out.str("");
     EXPECT_EQ(RunPrefsCommand({"restore", "1"}, path, FixedNow, out, err), 0);
     EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 3);
+}
+
+// A game run holds its save for as long as it plays: a restore under it
+// would be written over by the game's own progress, so it is refused and
+// changes nothing; other commands and a second game go on beside it.
+TEST(PrefsCommand, RestoreIsRefusedWhileAGameRunHoldsTheSave) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    const auto launch = [&] {
+        return SqlitePrefsStore::Open(
+            path, [](const std::string& line) { ADD_FAILURE() << line; }, FixedNow, true);
+    };
+    launch()->SetInt("level", 1);
+    launch()->SetInt("level", 2);
+    auto game = launch();  // backup 2 now holds level 1
+    auto secondGame = launch();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(secondGame, nullptr) << "two games may share one save";
+    const std::vector<std::string> before = dir.Names();
+    const std::string backupBytes = ReadFileBytes(path.string() + ".backup-1");
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunPrefsCommand({"restore", "2"}, path, FixedNow, out, err), 1);
+    const std::string refusal = err.str();
+    EXPECT_NE(refusal.find("in use by a running game; quit the game first"), std::string::npos) << refusal;
+    EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(game->GetInt("level"), 2);
+    EXPECT_EQ(dir.Names(), before) << "a refused restore made or moved a file";
+    EXPECT_TRUE(ReadFileBytes(path.string() + ".backup-1") == backupBytes)
+        << "a refused restore changed backup 1";
+    err.str("");
+    EXPECT_EQ(RunPrefsCommand({"set", "handEdit", "int", "5"}, path, FixedNow, out, err), 0) << err.str();
+    EXPECT_EQ(game->GetInt("handEdit"), 5);
+
+    // Still refused while one game is left, and the game's own hold survives
+    // a refused attempt (a failed upgrade of a flock may drop it).
+    secondGame.reset();
+    EXPECT_EQ(RunPrefsCommand({"restore", "2"}, path, FixedNow, out, err), 1);
+    EXPECT_EQ(RunPrefsCommand({"restore", "2"}, path, FixedNow, out, err), 1);
+    game.reset();
+    err.str("");
+    EXPECT_EQ(RunPrefsCommand({"restore", "2"}, path, FixedNow, out, err), 0) << err.str();
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 1);
+}
+
+// Listing and restoring read a backup without leaving anything beside it,
+// even one in WAL mode (a store copied by hand), and never change it.
+TEST(PrefsCommand, BackupsAreReadWithoutLeavingFilesBesideThem) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.sqlite";
+    OpenQuietly(path)->SetInt("level", 4);
+    const fs::path backup = path.string() + ".backup-1";
+    fs::copy_file(path, backup);
+    const std::string bytes = ReadFileBytes(backup);
+    ASSERT_TRUE(bytes.substr(18, 2) == std::string("\x02\x02")) << "the copy should be in WAL mode";
+    OpenQuietly(path)->SetInt("level", 5);  // so the restore keeps the store as a backup of its own
+    const std::vector<std::string> before = dir.Names();
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunPrefsCommand({"backups"}, path, FixedNow, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), fmt::format("1\t{}\t1 keys\n", backup.string()));
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(RunPrefsCommand({"restore", "1"}, path, FixedNow, out, err), 0) << err.str();
+    EXPECT_TRUE(ReadFileBytes(path.string() + ".backup-2") == bytes) << "the backup was changed";
+    EXPECT_EQ(OpenQuietly(path)->GetInt("level"), 4);
+    for (const std::string& name : dir.Names()) {
+        EXPECT_FALSE(name.starts_with("prefs.sqlite.backup-") &&
+                     (name.ends_with("-wal") || name.ends_with("-shm")))
+            << name;
+    }
 }
 
 }  // namespace

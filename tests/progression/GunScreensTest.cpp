@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,37 @@ TEST_F(LevelBarTest, NumbersFillAndPrizeFollowTheSavedLevel) {
     }
     Frames(1);
     EXPECT_EQ(Icon(), "Boomstick");
+}
+
+// A hand-edited save or a recording's saved progress may hold any int: at
+// either end of the range the block's numbers run past it, and are shown as
+// they are rather than wrapped round.
+TEST_F(LevelBarTest, ASavedLevelAtEitherEndOfAnIntShowsItsBlockWithoutWrapping) {
+    struct Case {
+        int level;
+        std::vector<std::string> numbers;
+    };
+    const std::vector<Case> cases{
+        {0, {"-3", "-2", "-1", "0"}},
+        {-1, {"-3", "-2", "-1", "0"}},
+        {-6, {"-7", "-6", "-5", "-4"}},
+        {INT_MAX - 3, {"2147483641", "2147483642", "2147483643", "2147483644"}},
+        {INT_MAX - 2, {"2147483645", "2147483646", "2147483647", "2147483648"}},
+        {INT_MAX - 1, {"2147483645", "2147483646", "2147483647", "2147483648"}},
+        {INT_MAX, {"2147483645", "2147483646", "2147483647", "2147483648"}},
+        {INT_MIN, {"-2147483651", "-2147483650", "-2147483649", "-2147483648"}},
+        {INT_MIN + 1, {"-2147483647", "-2147483646", "-2147483645", "-2147483644"}},
+    };
+    for (const Case& c : cases) {
+        Prefs().SetInt("level", c.level);
+        bar->LoadProgressBar();
+        bar->UpdateProgressBar();
+        EXPECT_EQ(Numbers(), c.numbers) << c.level;
+    }
+    // The fill still counts the passed levels of the block at the top.
+    Prefs().SetInt("level", INT_MAX);
+    bar->UpdateProgressBar();
+    EXPECT_NEAR(bar->progressBar.Get()->FillAmount(), 0.7f, 1e-5);
 }
 
 TEST_F(LevelBarTest, EveryPrizeCompleteShowsTheNeutralIcon) {

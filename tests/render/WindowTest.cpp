@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -58,6 +59,38 @@ TEST(WindowTest, ReadsBackWhatWasDrawnBottomUpAndWritesItAsPng) {
     EXPECT_FALSE(window.SavePng((dir.Path() / "no" / "such" / "dir.png").string(), &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
     EXPECT_FALSE(Screenshot().SavePng(file, &error));
+}
+
+// A picture that does not all reach the disk is a failed write, not a
+// cut-off PNG reported as taken.
+TEST(ScreenshotTest, AWriteThatDoesNotAllGetThereFails) {
+    // Large enough (and noisy enough) that the encoded picture passes any
+    // stdio buffer, as a window's does.
+    const int side = 256;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
+    std::uint32_t noise = 1;
+    for (std::uint8_t& byte : rgba) {
+        noise = noise * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(noise >> 24);
+    }
+    const Screenshot shot(side, side, rgba);
+    testing_support::TempDir dir;
+    struct Case {
+        std::string file;
+        bool written;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {(dir.Path() / "shot.png").string(), true, ""},
+        {"/dev/full", false, "could not be written in full"},
+        {(dir.Path() / "missing" / "shot.png").string(), false, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(shot.SavePng(c.file, &error), c.written) << c.file;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.file << ": " << error;
+    }
+    EXPECT_GT(std::filesystem::file_size(cases[0].file), static_cast<std::uintmax_t>(side * side));
 }
 
 // Without the wait, a software rasteriser lets the program queue frame

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cctype>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -231,7 +233,22 @@ INSTANTIATE_TEST_SUITE_P(
             "/border", "fit inside the size"},
         BadCase{R"({"size": [10, 10], "overlay": [{"type": "star", "center": [5, 5], "radius": 4,
                    "innerRadius": 2, "points": 2.5, "fill": "#fff"}]})",
-                "/overlay/0/points", "whole number"}));
+                "/overlay/0/points", "whole number"}),
+    // Named by the problem, which every case words differently.
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+        std::string name;
+        for (const char* c = info.param.problem; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)) != 0) {
+                name += *c;
+            } else if (!name.empty() && name.back() != '_') {
+                name += '_';
+            }
+        }
+        while (!name.empty() && name.back() == '_') {
+            name.pop_back();
+        }
+        return name;
+    });
 
 TEST(Rasterizer, LoadsPngFilesAsTheyAre) {
     // A 2 x 2 PNG: red, green on top; blue, half-transparent white below.

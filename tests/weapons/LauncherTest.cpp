@@ -167,6 +167,45 @@ TEST(Boomstick, ARocketThroughTwoBossesHitsBothExplodesOnceAndFliesThroughScener
     EXPECT_EQ(rocket.Get(), nullptr);
 }
 
+// After its first explosion a rocket flies on and hits whatever else it
+// touches for 0.6 s, then it is gone: a second boss put in its way 0.45 s
+// after the first hit is hit, one it would reach 0.7 s after is not.
+TEST(Projectile, ARocketHitsWhatItTouchesInTheSixTenthsOfASecondAfterItsFirstExplosion) {
+    struct Case {
+        int framesAfter;  // at 64 frames a second
+        bool hit;
+    };
+    for (const Case& c : {Case{29, true}, Case{34, true}, Case{45, false}}) {
+        SCOPED_TRACE(testing::Message() << c.framesAfter << " frames after the first explosion");
+        LauncherRig rig(1);
+        WeaponsWorld& w = rig.w;
+        platform::GameObject* near = w.BoxAhead("Near", 3.0f, "OldMan");
+        near->GetComponent<platform::BoxCollider>()->SetTrigger(true);
+        auto* first = near->AddComponent<CountingBoss>();
+        platform::GameObject* object = w.scene.CreateObject("Rocket");
+        object->SetTag("RpgHead");
+        auto* ball = object->AddComponent<platform::SphereCollider>();
+        ball->SetRadius(0.2f);
+        ball->SetTrigger(true);
+        auto* rocket = object->AddComponent<game::BoomstickBullet>();
+        rocket->Fire(Vec3(0.0f, 0.0f, 1.0f), 20.0f, rig.explosion);
+        ASSERT_GT(w.FramesUntil([&] { return rocket->Exploded(); }, 64), 0);
+        ASSERT_EQ(first->hits, 1);
+        const float explodedAt = object->GetTransform().Position().z;
+        w.Step(c.framesAfter - 1);
+        // Just ahead of where the rocket is (or would be) on the frame after.
+        const float ahead =
+            explodedAt + 20.0f * static_cast<float>(c.framesAfter) * static_cast<float>(WeaponsWorld::kDt) +
+            0.6f;
+        platform::GameObject* far = w.BoxAhead("Far", ahead, "OldMan");
+        far->GetComponent<platform::BoxCollider>()->SetTrigger(true);
+        auto* second = far->AddComponent<CountingBoss>();
+        w.Step(3);
+        EXPECT_EQ(second->hits, c.hit ? 1 : 0);
+        EXPECT_EQ(first->hits, 1);
+    }
+}
+
 TEST(Projectile, WithoutAnExplosionTheRayGunBulletOnlyMarksItselfTheRocketStillSoundsAndGoes) {
     LauncherRig rig(1);
     WeaponsWorld& w = rig.w;

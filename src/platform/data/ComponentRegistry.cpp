@@ -31,4 +31,13 @@ std::vector<std::string> ComponentRegistry::FieldsOf(const std::string& name) co
     return component ? FieldNames(*component) : std::vector<std::string>{};
 }
 
+void ComponentRegistry::LimitPerLoad(const std::string& name, LoadLimit limit) {
+    _loadLimits[name] = std::move(limit);
+}
+
+const ComponentRegistry::LoadLimit* ComponentRegistry::LoadLimitOf(const std::string& name) const {
+    auto it = _loadLimits.find(name);
+    return it == _loadLimits.end() ? nullptr : &it->second;
+}
+
 }  // namespace platform

@@ -34,8 +34,21 @@ public:
     // The fields a type describes (made from a throwaway instance).
     std::vector<std::string> FieldsOf(const std::string& name) const;
 
+    // At most `limit` components of the types that share `kind` ("colliders")
+    // in one load of a scene or template, its templates' insides included:
+    // for the types whose cost grows faster than their count (bodies that
+    // overlap make pairs).
+    struct LoadLimit {
+        std::string kind;
+        std::size_t limit = 0;
+    };
+    void LimitPerLoad(const std::string& name, LoadLimit limit);
+    // Null for a type without one.
+    const LoadLimit* LoadLimitOf(const std::string& name) const;
+
 private:
     std::map<std::string, Factory> _factories;
+    std::map<std::string, LoadLimit> _loadLimits;
 };
 
 }  // namespace platform

@@ -116,6 +116,7 @@ void ObjectBuilder::LoadScene(const json& document, const std::string& fileName)
     }
     BuildGuard guard(_scene);
     _firstObject = guard.firstObject;
+    _limitedCounts.clear();
     FileContext context{fileName, {}, {}};
     const json& objects = document["objects"];
     CheckCount(objects.size(), kMaxObjects, "objects", "/objects", fileName);
@@ -132,6 +133,7 @@ GameObject* ObjectBuilder::Instantiate(const Prefab& prefab, GameObject* parent,
                                        std::optional<Quat> rotation) {
     BuildGuard guard(_scene);
     _firstObject = guard.firstObject;
+    _limitedCounts.clear();
     FileContext context{prefab.file, {}, {}};
     GameObject* root = nullptr;
     Guarded(prefab.file, [&] {
@@ -305,6 +307,13 @@ void ObjectBuilder::AddComponents(GameObject& object, const json& node, const st
         std::unique_ptr<Component> component = registry.Create(type);
         if (!component) {
             throw DataError(context.file, where + "/type", "unknown component type '" + type + "'");
+        }
+        if (const ComponentRegistry::LoadLimit* limit = registry.LoadLimitOf(type)) {
+            if (++_limitedCounts[limit->kind] > limit->limit) {
+                throw DataError(context.file, where,
+                                "more than the limit of " + std::to_string(limit->limit) + " " + limit->kind +
+                                    " in one load (a template's insides count too)");
+            }
         }
         Component* added = object.AddComponent(std::move(component));
         added->SetDataOrigin(context.file + ": " + where);

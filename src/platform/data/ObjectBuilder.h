@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -59,7 +61,9 @@ private:
     Scene& _scene;
     const Resources& _resources;
     size_t _firstObject = 0;  // the first object of this load, for its limit
-    int _nesting = 0;         // parents above the object being built
+    // Components of each limited kind built so far in this load (ComponentRegistry::LimitPerLoad).
+    std::map<std::string, std::size_t> _limitedCounts;
+    int _nesting = 0;  // parents above the object being built
 };
 
 }  // namespace platform

@@ -49,7 +49,11 @@ public:
 
     const std::filesystem::path& AssetsDir() const { return _assets; }
 
+    // Parsed once and kept: a level places the same templates again and again.
     std::shared_ptr<const Prefab> LoadPrefab(const std::string& path) const;
+    // Drops what LoadPrefab kept for `path`, so the next load reads the file
+    // again (one rewritten in place, as a fuzzer's input is).
+    void ForgetPrefab(const std::string& path) const { _prefabs.erase(path); }
     std::optional<Material> LoadMaterial(const std::string& name) const;
     std::optional<Picture> LoadPicture(const std::string& name) const;
     // Any JSON file by path (no extension); empty when missing.

@@ -122,7 +122,8 @@ void PhysicsSystem::LoadSettings(const std::filesystem::path& file) {
 }
 
 PhysicsSystem::Counts PhysicsSystem::WorldCounts() const {
-    return Counts{_world->ObjectCount(), _world->BulletObjectCount(), _world->ConstraintsInWorld()};
+    return Counts{_world->ObjectCount(), _world->BulletObjectCount(), _world->ConstraintsInWorld(),
+                  _world->PairCount()};
 }
 
 void PhysicsSystem::PrepareQueries(Engine& engine, bool force) {

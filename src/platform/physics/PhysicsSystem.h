@@ -77,6 +77,9 @@ public:
         // count once, as one object (see PhysicsWorld).
         int simulated = 0;
         int constraints = 0;  // joints being solved
+        // Pairs of objects whose boxes overlap and that may meet: what
+        // Bullet keeps a contact cache for.
+        int pairs = 0;
     };
     Counts WorldCounts() const;
 

@@ -97,7 +97,7 @@ void PhysicsWorld::CreateBulletWorld() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     _configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
-    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _broadphase = std::make_unique<FixedSetBroadphase>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
     // Pairs of moved proxies are found once per step, tree against tree,
     // rather than by a tree query per moved proxy: a field of running figures
@@ -336,6 +336,10 @@ void PhysicsWorld::Attach(ColliderRecord& record, Rigidbody* owner) {
     _world->addCollisionObject(object.get(),
                                record.trigger ? PairFilter::kGroupTrigger : PairFilter::kGroupFixed,
                                record.trigger ? PairFilter::kMaskTrigger : PairFilter::kMaskFixed);
+    if (!record.trigger) {
+        _world->updateSingleAabb(object.get());
+        _broadphase->Settle(*object->getBroadphaseHandle());
+    }
     record.lastPose = pose;
     record.movedStamp = _stamp;  // awake for its first step, to meet what it was placed in
     record.standalone = std::move(object);
@@ -1162,6 +1166,10 @@ int PhysicsWorld::BulletObjectCount() const {
 
 int PhysicsWorld::ConstraintsInWorld() const {
     return _world->getNumConstraints();
+}
+
+int PhysicsWorld::PairCount() const {
+    return _broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/FigureCompounds.h"
+#include "platform/physics/FixedSetBroadphase.h"
 #include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/PhysicsRecords.h"
@@ -129,6 +130,7 @@ public:
     int ObjectCount() const;
     int BulletObjectCount() const;
     int ConstraintsInWorld() const;
+    int PairCount() const;
 
 private:
     // Takes bodies out of Bullet into figures and back, and wakes them.
@@ -168,7 +170,7 @@ private:
     PairFilter _filter;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
-    std::unique_ptr<btDbvtBroadphase> _broadphase;
+    std::unique_ptr<FixedSetBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
 

@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
@@ -155,12 +157,20 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
                 << '\n';
             return kBadUsage;
         }
+        if (*backupNumber < 1 || *backupNumber > SqlitePrefsStore::kBackupCount) {
+            err << fmt::format("prefs: there is no backup {} (they are numbered 1 to {})", *backupNumber,
+                               SqlitePrefsStore::kBackupCount)
+                << '\n';
+            return kBadUsage;
+        }
     }
     if (verb == "backups") {
         const auto backups = SqlitePrefsStore::Backups(prefsPath);
         if (backups.empty()) {
-            err << fmt::format("prefs: no backups of {}", prefsPath.string()) << '\n';
-            return kFailed;
+            // An answer, not a failure: a save that has never been launched
+            // twice has none yet.
+            out << fmt::format("no backups of {}", prefsPath.string()) << '\n';
+            return kOk;
         }
         for (const SqlitePrefsStore::Backup& backup : backups) {
             out << backup.number << '\t' << Escape(backup.file.string()) << '\t'
@@ -171,6 +181,27 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
         return kOk;
     }
 
+    std::error_code missing;
+    if (verb == "restore") {
+        // Said before the store is opened, so a restore of nothing makes nothing.
+        const fs::path file = SqlitePrefsStore::BackupFile(prefsPath, *backupNumber);
+        if (!fs::exists(fs::symlink_status(file, missing))) {
+            err << fmt::format("prefs: could not restore {}: there is no backup {} ({} does not exist)",
+                               prefsPath.string(), *backupNumber, file.string())
+                << '\n';
+            return kFailed;
+        }
+    }
+    // Reading (or deleting from) a store that is not there must not make
+    // one: it reads as empty.
+    if (verb != "set" && verb != "restore" && !fs::exists(fs::symlink_status(prefsPath, missing))) {
+        if (verb == "list") {
+            return kOk;
+        }
+        err << fmt::format("prefs: no key '{}' in {} (there is no store there)", args[1], prefsPath.string())
+            << '\n';
+        return kFailed;
+    }
     const auto store = SqlitePrefsStore::Open(
         prefsPath, [&](const std::string& line) { err << line << '\n'; }, now);
     if (!store) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -31,6 +33,8 @@ constexpr int kSchemaVersion = 1;
 // store; short enough not to hang a frame for long if something holds it for
 // good.
 constexpr int kBusyTimeoutMs = 2000;
+// The wait once a write has found the lock held past kBusyTimeoutMs.
+constexpr int kBusyAfterLockHeldMs = 50;
 
 // Run inside the transaction that found the file empty, so a second process
 // sees either no store or the whole of it. The CHECK keeps the type column
@@ -263,6 +267,29 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// Why a path that is there will not do as a store or a backup: SQLite
+// would read a FIFO for ever, keep its journal beside a device, and fail on a
+// folder only after making files beside it. Empty for a regular file (or a
+// link to one) and for nothing at all.
+std::string NotARegularFile(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return "is a folder, not a file";
+        case fs::file_type::fifo:
+            return "is a FIFO, not a file";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "is a device, not a file";
+        default:
+            return ec ? "cannot be looked at (" + ec.message() + ")" : "is not a regular file";
+    }
+}
+
 std::string AsidePrefix(const fs::path& path) {
     return path.filename().string() + ".corrupt-";
 }
@@ -474,12 +501,36 @@ std::string Copy(sqlite3* from, sqlite3* to) {
     return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errstr(rc));
 }
 
+// A backup's file as SQLite opens it to only read it: immutable, so no
+// -wal or -shm is made beside it, nothing is locked and nothing is written
+// (a backup is never changed in place; a new one is renamed in).
+std::string ImmutableUri(const fs::path& file) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    if (ec) {
+        absolute = file;
+    }
+    std::string uri = "file://";
+    for (const char c : absolute.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::string_view("/._-~").find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            uri += fmt::format("%{:02X}", byte);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // A backup, checked and read into memory, so nothing depends on its file
 // any more (the rotation may rename it); null with error when it will not do.
 sqlite3* LoadBackup(const fs::path& file, int* keys, std::string& error) {
+    if (error = NotARegularFile(file); !error.empty()) {
+        return nullptr;
+    }
     sqlite3* disk = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &disk, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(ImmutableUri(file).c_str(), &disk,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         error = "cannot be opened";
         sqlite3_close(disk);
         return nullptr;
@@ -632,7 +683,7 @@ std::optional<std::pair<int, int>> RestoreNewestBackup(sqlite3* db, const fs::pa
 }  // namespace
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, Warn warn,
-                                                         const LocalTime& now, bool makeBackup) {
+                                                         const LocalTime& now, bool gameRun) {
     if (!warn) {
         warn = [](const std::string&) {};
     }
@@ -641,6 +692,9 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, W
         warn(fmt::format("prefs: {} {}; progress will not be saved", name, why));
         return nullptr;
     };
+    if (const std::string odd = NotARegularFile(path); !odd.empty()) {
+        return unsaved(odd);
+    }
     if (path.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
@@ -685,16 +739,26 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& path, W
         return unsaved(attempt.detail);
     }
 
-    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(path, std::move(warn), attempt.db));
+    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(path, std::move(warn), attempt.db, gameRun));
     if (!store->PrepareStatements()) {
         return unsaved(fmt::format("cannot be used ({})", sqlite3_errmsg(store->_db)));
     }
-    if (makeBackup) {
+    if (gameRun) {
+        // Taken while the folder is locked, where a restore takes its
+        // exclusive one, so the two never meet; a file system without
+        // flock plays on unguarded.
+        if (store->OpenUseFd()) {
+            flock(store->_useFd, LOCK_SH | LOCK_NB);
+        }
         if (const std::string error = MakeBackup(store->_db, path); !error.empty()) {
             store->_warn(fmt::format("prefs: could not back up {}: {}", name, error));
         }
     }
     return store;
+}
+
+fs::path SqlitePrefsStore::BackupFile(const fs::path& path, int number) {
+    return BackupPath(path, number);
 }
 
 std::vector<SqlitePrefsStore::Backup> SqlitePrefsStore::Backups(const fs::path& path) {
@@ -726,23 +790,48 @@ std::string SqlitePrefsStore::RestoreBackup(int number) {
     const FolderLock lock(_path);
     if (!lock.Held()) {
         error = "another process is opening the store; try again";
+    } else if (!TakeSoleUse()) {
+        // The game would go on writing its own progress over the restored one.
+        error = "the save is in use by a running game; quit the game first";
     } else if (error = MakeBackup(_db, _path); !error.empty()) {
         error = "could not first back up the store as it is: " + error;
     } else {
         error = Copy(backup, _db);
     }
+    if (_useFd >= 0) {
+        // Back to what this store held before (a refused upgrade may have
+        // let go of a game run's shared lock on the way).
+        flock(_useFd, _gameRun ? LOCK_SH | LOCK_NB : LOCK_UN);
+    }
     sqlite3_close(backup);
     return error;
 }
 
-SqlitePrefsStore::SqlitePrefsStore(fs::path path, Warn warn, sqlite3* db)
-    : _path(std::move(path)), _warn(std::move(warn)), _db(db) {}
+bool SqlitePrefsStore::OpenUseFd() {
+    if (_useFd < 0) {
+        _useFd = open(_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    return _useFd >= 0;
+}
+
+bool SqlitePrefsStore::TakeSoleUse() {
+    if (!OpenUseFd()) {
+        return true;  // nothing to lock with; go on as a lone process would
+    }
+    return flock(_useFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(fs::path path, Warn warn, sqlite3* db, bool gameRun)
+    : _path(std::move(path)), _warn(std::move(warn)), _db(db), _gameRun(gameRun) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() {
     for (sqlite3_stmt* stmt : {_select, _upsert, _increment, _delete, _list}) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(_db);
+    if (_useFd >= 0) {
+        close(_useFd);  // after SQLite's own descriptor, whose locks this would drop
+    }
 }
 
 bool SqlitePrefsStore::PrepareStatements() {
@@ -776,6 +865,18 @@ std::string SqlitePrefsStore::FailureLine(const char* action, const std::string&
 
 void SqlitePrefsStore::ReportFailure(const char* action, const std::string& key) const {
     _warn(FailureLine(action, key));
+}
+
+void SqlitePrefsStore::NoteWriteOutcome(int rc) {
+    // Once one write has waited out the whole busy timeout, the lock is held
+    // for good, not for a commit: the writes after it wait only briefly, so
+    // a game setting many keys stalls once, not once for every key. A write
+    // that gets through puts the full wait back.
+    const bool busy = (rc & 0xff) == SQLITE_BUSY;
+    if (busy != _lockHeldLong) {
+        _lockHeldLong = busy;
+        sqlite3_busy_timeout(_db, busy ? kBusyAfterLockHeldMs : kBusyTimeoutMs);
+    }
 }
 
 void SqlitePrefsStore::ReportSaveFailure(const std::string& line) {
@@ -826,7 +927,12 @@ std::string SqlitePrefsStore::GetString(const std::string& key, const std::strin
 
 bool SqlitePrefsStore::DeleteKey(const std::string& key) {
     const ResetOnExit reset{_delete};
-    if (BindText(_delete, 1, key) != SQLITE_OK || sqlite3_step(_delete) != SQLITE_DONE) {
+    int rc = BindText(_delete, 1, key);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(_delete);
+        NoteWriteOutcome(rc);
+    }
+    if (rc != SQLITE_DONE) {
         ReportSaveFailure(FailureLine("delete", key));
         return false;
     }
@@ -875,7 +981,11 @@ bool SqlitePrefsStore::Store(const PrefEntry& entry) {
             },
             entry.value);
     }
-    if (rc != SQLITE_OK || sqlite3_step(_upsert) != SQLITE_DONE) {
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(_upsert);
+        NoteWriteOutcome(rc);
+    }
+    if (rc != SQLITE_DONE) {
         ReportSaveFailure(FailureLine("save", entry.key));
         return false;
     }
@@ -886,9 +996,14 @@ std::optional<int> SqlitePrefsStore::StoreIncrement(const std::string& key) {
     const ResetOnExit reset{_increment};
     // The statement commits when it runs to its end, so the value counts as
     // kept only once the step after the returned row is done.
-    if (BindText(_increment, 1, key) == SQLITE_OK && sqlite3_step(_increment) == SQLITE_ROW) {
-        const int value = sqlite3_column_int(_increment, 0);
-        if (sqlite3_step(_increment) == SQLITE_DONE) {
+    if (BindText(_increment, 1, key) == SQLITE_OK) {
+        int rc = sqlite3_step(_increment);
+        const int value = rc == SQLITE_ROW ? sqlite3_column_int(_increment, 0) : 0;
+        if (rc == SQLITE_ROW) {
+            rc = sqlite3_step(_increment);
+        }
+        NoteWriteOutcome(rc);
+        if (rc == SQLITE_DONE) {
             return value;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/render/Screenshot.h"
 
+#include <cstdio>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -41,9 +42,34 @@ bool Screenshot::SavePng(const std::string& path, std::string* error) const {
         std::memcpy(topDown.data() + stride * static_cast<std::size_t>(row),
                     _rgba.data() + stride * static_cast<std::size_t>(_height - 1 - row), stride);
     }
-    if (stbi_write_png(path.c_str(), _width, _height, 4, topDown.data(), static_cast<int>(stride)) == 0) {
+    // Encoded in memory first: stb's own file writer checks neither its
+    // writes nor the close, so a full disk would leave a cut-off picture
+    // reported as written.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, _width, _height, 4, topDown.data(), static_cast<int>(stride)) ==
+        0) {
+        if (error != nullptr) {
+            *error = "the picture could not be encoded";
+        }
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
         if (error != nullptr) {
             *error = "cannot write " + path;
+        }
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+    // The close is where a buffered write to a full disk fails.
+    if (std::fclose(file) != 0 || !written) {
+        if (error != nullptr) {
+            *error = "could not be written in full";
         }
         return false;
     }
