@@ -13,7 +13,12 @@ namespace {
 
 // The pass rates (percent of levels) the game's balance must stay inside, for
 // the fixed run below. Whoever tunes the maps moves these: each row is a
-// skill, the maps it covers, and the lowest and highest rate allowed.
+// skill, the maps it covers, and the lowest and highest rate allowed. The
+// README's targets are for 1,200 levels a skill; this run plays 72, about
+// 13 a map (map 0 begins only 2 sessions), so each bound leaves a level or
+// two of room below the target: a true hand loses almost nothing anywhere
+// (95 % on every map in the long run), a careful beginner passes most early
+// levels and about a third of map 5's.
 constexpr int kAllMaps = -1;  // the skill's levels over every map together
 constexpr int kEachMap = -2;  // every map on its own
 struct Bound {
@@ -23,10 +28,8 @@ struct Bound {
     double atMost;
 };
 const Bound kBounds[] = {
-    {1.0, kAllMaps, 20.0, 100.0},
-    {1.0, kEachMap, 0.0, 100.0},
-    {0.5, 0, 0.0, 100.0},
-    {0.5, 5, 0.0, 20.0},
+    {1.0, kAllMaps, 92.0, 100.0}, {1.0, kEachMap, 85.0, 100.0}, {0.5, kAllMaps, 55.0, 85.0},
+    {0.5, 1, 75.0, 100.0},        {0.5, 5, 15.0, 60.0},
 };
 
 // The run: fixed skills, levels and seed, so its figures are the same on

@@ -69,8 +69,8 @@ TEST_F(PauseTest, ALevelPausedForTenSecondsEndsAsTheSameLevelUnpaused) {
     const std::vector<Run> runs = {
         // A calm crowd finishes, then the boss is shot down after the pause.
         {"boss_pass",
-         {"--start-scene", "1", "--seconds", "74", "--seed", "7", "--set", "NpcController.stopFailChance=0",
-          "--set", "NpcController.lateStopFailChance=0", "--set", "GeneralManager.allFailChance=-1"},
+         {"--start-scene", "1", "--seconds", "63", "--seed", "7", "--set", "NpcController.stopFailChance=0",
+          "--set", "NpcController.lateStopFailChance=-1", "--set", "GeneralManager.allFailChance=-1"},
          30},
         // The whole crowd runs on red and escapes around the pause.
         {"all_fail_red",

@@ -35,7 +35,7 @@ std::vector<GoldenRun> Runs() {
         // A calm crowd finishes and the boss is brought down: the level is won,
         // the prize shown, the score counted, and the next level opens on the
         // next map.
-        {"boss_pass", {"--start-scene", "1", "--seconds", "74", "--seed", "7"}},
+        {"boss_pass", {"--start-scene", "1", "--seconds", "63", "--seed", "7"}},
         // Every red light sends the whole crowd running and nobody shoots.
         {"all_fail_red",
          {"--start-scene", "1", "--seconds", "60", "--seed", "7", "--set",

@@ -230,6 +230,13 @@ TEST(GameScene, ShootingARunnerThatKeptTheRulesEndsInTheFailSceneFromTheTower) {
         }
     }
     ASSERT_TRUE(onTarget) << "the view never came onto " << target.Name();
+    // Held on the runner until the scope is up (the view may find it first).
+    for (int frame = 0; frame < 30 && !scoped; ++frame) {
+        look->AimStepToward(target, platform::PointerKind::Finger)
+            .FeedTo(*run.engine->GetSystem<platform::Input>(), platform::PointerKind::Finger);
+        run.Frames(1);
+        scoped = Shown(run, "ScopeOverlay") && !Shown(run, "WeaponCamera");
+    }
     EXPECT_TRUE(scoped);
     ASSERT_EQ(manager->CurrentLight(), LightState::Green);
     run.engine->GetSystem<platform::Input>()->PointerUp();

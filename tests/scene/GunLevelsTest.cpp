@@ -137,17 +137,17 @@ TEST_P(EveryGun, ASavedSecondaryGunBringsTheBossDownAndWinsTheLevel) {
     const GunCase& gun = GetParam();
     std::string script = kStart;
     for (int i = 0; i < gun.taps; ++i) {
-        const double t = 51.0 + gun.every * i;
-        script += AimAtBoss(t) + Release(t + 0.3);
+        const double t = 46.5 + gun.every * i;
+        script += AimAtBoss(t) + Release(t + 0.15);
     }
     if (gun.taps == 0) {
-        for (double t = 51.0; t <= gun.lastAim + 1e-6; t += 0.5) {
+        for (double t = 46.5; t <= gun.lastAim + 1e-6; t += 0.5) {
             script += AimAtBoss(t);
         }
         script += Release(gun.release);
     }
     const std::string mainGun = std::string(gun.name) == "Classic" ? "Punisher" : "Classic";
-    const Trace run = Play(Save(mainGun, gun.name), script, 68.0);
+    const Trace run = Play(Save(mainGun, gun.name), script, 63.0);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(
         run.First({{"k", "log"}, {"text", std::string("Error Loading Secondary Gun [") + gun.name + "]"}}),
@@ -168,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Tapped("Classic Russian", "ClassicRussian", 3, 2.3),
                       Tapped("Serial Nightmare", "SerialNightmare", 10, 1.6),
                       Tapped("Serial Killer", "SerialKiller", 7, 1.6), Tapped("Punisher", "Punisher", 2, 2.3),
-                      Tapped("Headbanger", "Headbanger", 3, 1.0), Held("Little Guy", 56.0, 57.0),
-                      Tapped("Demolisher", "Boomstick", 2, 2.3), Held("Wildfire", 57.5, 58.5),
-                      Held("Ray Driver", 56.0, 56.5), Tapped("Boomstick", "Boomstick", 3, 2.3),
-                      Held("Hanos Killer", 55.5, 57.0)),
+                      Tapped("Headbanger", "Headbanger", 3, 1.0), Held("Little Guy", 52.0, 53.0),
+                      Tapped("Demolisher", "Boomstick", 2, 2.3), Held("Wildfire", 53.0, 54.0),
+                      Held("Ray Driver", 52.0, 53.0), Tapped("Boomstick", "Boomstick", 2, 2.3),
+                      Held("Hanos Killer", 52.0, 53.0)),
     [](const auto& info) {
         std::string name = info.param.name;
         std::erase(name, ' ');

@@ -126,11 +126,11 @@ TEST_F(LevelRunTest, BringingDownTheBossPassesTheLevelAndMovesTheMapOn) {
     // The first-run secondary gun fires while held: one press, the view kept
     // on the boss as it runs, then the release.
     std::string script = "{\"t\":1,\"op\":\"tap\",\"widget\":\"StartBtn\"}\n";
-    for (double t = 58.0; t < 65.2; t += 0.5) {
+    for (double t = 47.0; t < 54.2; t += 0.5) {
         script += "{\"t\":" + std::to_string(t) + ",\"op\":\"aim\",\"target\":\"OldMan 1\"}\n";
     }
-    script += "{\"t\":65.5,\"op\":\"release\"}\n";
-    const Run run = Play(script, 72, calmCrowd);
+    script += "{\"t\":54.5,\"op\":\"release\"}\n";
+    const Run run = Play(script, 61, calmCrowd);
     ASSERT_EQ(run.exitCode, 0);
     const int boss = Find(run, {{"k", "ui"}, {"op", "ClosePlayerCountText"}});
     ASSERT_GE(boss, 0) << "the boss phase never began";
