@@ -302,3 +302,61 @@ TEST(ShippedMapsTest, FinishedRunnersStandWhereNoRedLightCanMarkThem) {
         EXPECT_LT(farthest, 8.0f) << "a finished runner stood within reach of the late-mistake check";
     }
 }
+
+// However the marks came (some runners failing to stop, or an all-fail red
+// light on top of runners who had just failed), shooting every marked runner
+// at once moves the level on: the light changes a second later, or the
+// empty race brings the boss.
+TEST(ShippedMapsTest, ShootingEveryMarkedRunnerAtOnceAlwaysMovesTheLevelOn) {
+    struct Case {
+        int map;
+        bool allFail;
+    };
+    for (const Case& c : {Case{0, false}, Case{0, true}, Case{3, false}, Case{3, true}, Case{5, true}}) {
+        SCOPED_TRACE(testing::Message() << "Map_" << c.map << (c.allFail ? ", all-fail red" : ""));
+        ShippedMap level(c.map);
+        const auto contestants = level.Contestants();
+        // Every third runner fails to stop on the red we shoot on (the
+        // second, the first that may be an all-fail one); the rest obey.
+        auto failOnTheNextRed = [&](bool fail) {
+            for (std::size_t i = 0; i < contestants.size(); ++i) {
+                contestants[i]->stopFailChance = fail && i % 3 == 0 ? 100.0f : -1.0f;
+                contestants[i]->lateStopFailChance = -1.0f;
+            }
+        };
+        auto untilRed = [&](int red) {
+            for (int frame = 0; frame < static_cast<int>(30.0 / level.dt); ++frame) {
+                if (level.manager->AllFailCounter() >= red) {
+                    return true;
+                }
+                level.engine.Frame(level.dt);
+            }
+            return false;
+        };
+        failOnTheNextRed(false);
+        level.manager->allFailChance = c.allFail ? 100.0f : -1.0f;
+        level.manager->GameStart();
+        ASSERT_TRUE(untilRed(1));
+        failOnTheNextRed(true);
+        ASSERT_TRUE(untilRed(2));
+        for (int i = 0; i < static_cast<int>(0.6 / level.dt) + 1; ++i) {
+            level.engine.Frame(level.dt);
+        }
+        ASSERT_GT(level.manager->NumOfFailed(), 0);
+        for (NpcController* npc : level.Contestants()) {
+            if (npc->SuddenDeath() && !npc->IsDead()) {
+                npc->TakeHit();
+            }
+        }
+        ASSERT_EQ(level.manager->CurrentState(), game::GameState::Play)
+            << "a marked runner's kill lost the level";
+        EXPECT_EQ(level.manager->NumOfFailed(), 0);
+        const game::LightState light = level.manager->CurrentLight();
+        bool movedOn = false;
+        for (int i = 0; i < static_cast<int>(1.5 / level.dt) && !movedOn; ++i) {
+            level.engine.Frame(level.dt);
+            movedOn = level.manager->BossActive() || level.manager->CurrentLight() != light;
+        }
+        EXPECT_TRUE(movedOn) << level.manager->NumOfFailed() << " still counted as failed";
+    }
+}
