@@ -245,35 +245,48 @@ TEST_F(SimCommandTest, LevelsCountsTheEndsOfLevels) {
     EXPECT_LT(summary["frames"].get<int>(), 60 * 15);
 }
 
-TEST_F(SimCommandTest, TheStoryTellsTheDemoInPlainLines) {
-    const auto result = Sim({"--seconds", "19", "--prefs", ":memory:", "--script",
-                             std::string(FREEZESHOT_TEST_ASSETS) + "/scripts/demo.jsonl", "--story"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::istringstream lines(result.out);
-    std::vector<std::string> told;
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_EQ(line.find('{'), std::string::npos) << "a raw trace line: " << line;
-        told.push_back(line.substr(line.find("s  ") + 3));
-    }
-    // In order, among the others.
-    const std::vector<std::string> expected = {
-        "The game scene opens.",
-        "Countdown: 5",
-        "Countdown: 1",
-        "Go: the race is on.",
-        "Green light: run!",
-        "Red light: nobody may move.",
-        "The sniper fires (shot 1).",
-        "Runner 2 is shot dead, though it did nothing wrong.",
-        "The level is over.",
-        "Level 1 is lost.",
+TEST_F(SimCommandTest, TheStoryTellsARunInPlainLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> expected;  // in order, among the others
     };
-    auto at = told.begin();
-    for (const std::string& line : expected) {
-        at = std::find(at, told.end(), line);
-        ASSERT_NE(at, told.end()) << "missing or out of order: " << line << "\n" << result.out;
+    const std::string assets = FREEZESHOT_TEST_ASSETS;
+    const std::vector<Case> cases = {
+        // The demo scripts/play runs: a runner moves on red and is shot, and
+        // the race goes on.
+        {"demo",
+         {"--seconds", "26", "--script", assets + "/scripts/demo.jsonl"},
+         {"The game scene opens.", "Countdown: 5", "Countdown: 1", "Go: the race is on.", "Green light: run!",
+          "Red light: nobody may move.", "Runner 2 moved on a red light.",
+          "Runner 2 runs for it: a marked target.", "The sniper fires (shot 1).", "Runner 2 is shot dead.",
+          "Green light: run!"}},
+        // A runner who kept the rules is shot: the level is lost, and says why.
+        {"wrong shot",
+         {"--start-scene", "1", "--seed", "7", "--seconds", "20", "--script",
+          assets + "/../tests/golden/wrong_shot.script.jsonl"},
+         {"Go: the race is on.", "The sniper fires (shot 1).",
+          "Runner 5 is shot dead, though it did nothing wrong.", "The level is over.", "Level 1 is lost."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--prefs", ":memory:", "--story"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = Sim(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::vector<std::string> told;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.find('{'), std::string::npos) << "a raw trace line: " << line;
+            told.push_back(line.substr(line.find("s  ") + 3));
+        }
+        auto at = told.begin();
+        for (const std::string& line : c.expected) {
+            at = std::find(at, told.end(), line);
+            ASSERT_NE(at, told.end()) << "missing or out of order: " << line << "\n" << result.out;
+        }
+        EXPECT_LT(told.size(), 40u) << result.out;
     }
-    EXPECT_LT(told.size(), 40u) << result.out;
 }
 
 TEST_F(SimCommandTest, WithoutPrefsARunKeepsProgressInMemoryAndReadsTheDateItIsGiven) {
