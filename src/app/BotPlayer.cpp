@@ -98,10 +98,15 @@ platform::GameObject* BossObject() {
     return component != nullptr && !component->DestroyPending() ? &component->GetGameObject() : nullptr;
 }
 
+// The level's loadout.
+const game::Scope* LevelScope() {
+    game::GeneralManager* manager = Manager();
+    return manager != nullptr ? manager->SceneScope().Get() : nullptr;
+}
+
 // The gun in hand, as the loadout holds it.
 platform::Component* GunInHand() {
-    game::GeneralManager* manager = Manager();
-    const game::Scope* scope = manager != nullptr ? manager->SceneScope().Get() : nullptr;
+    const game::Scope* scope = LevelScope();
     return scope != nullptr ? scope->CurrentGunComponent() : nullptr;
 }
 
@@ -120,8 +125,7 @@ bool PressWouldBeTaken() {
 // The finger is down but the gun never took the press (it came while touch
 // was off, or the gun changed under it): holding on would fire nothing.
 bool PressLost() {
-    game::GeneralManager* manager = Manager();
-    const game::Scope* scope = manager != nullptr ? manager->SceneScope().Get() : nullptr;
+    const game::Scope* scope = LevelScope();
     return scope != nullptr && !scope->waitRaycast;
 }
 
@@ -474,7 +478,7 @@ bool BotPlayer::SwitchGunIfWise(platform::Engine& engine) {
     // A crowd on the run wants the quicker gun, and a launcher's blast when
     // everyone is marked (it takes whoever stands near); a lone runner the
     // main one.
-    const game::Scope* scope = Manager()->SceneScope().Get();
+    const game::Scope* scope = LevelScope();
     const platform::Component* secondary = scope != nullptr ? scope->SecondaryGunComponent() : nullptr;
     const auto* rifle = dynamic_cast<const game::ScopedRifle*>(secondary);
     const bool launcher = dynamic_cast<const game::Boomstick*>(secondary) != nullptr;
