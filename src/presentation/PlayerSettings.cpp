@@ -32,6 +32,7 @@ const std::vector<Setting>& Table() {
         {"settings.fullscreen", nullptr, &PlayerSettings::fullscreen, 0.0f, 1.0f},
         {"settings.vsync", nullptr, &PlayerSettings::vsync, 0.0f, 1.0f},
         {"settings.haptics", nullptr, &PlayerSettings::haptics, 0.0f, 1.0f},
+        {"settings.markTargets", nullptr, &PlayerSettings::markTargets, 0.0f, 1.0f},
     };
     return table;
 }

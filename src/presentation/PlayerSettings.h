@@ -34,6 +34,9 @@ struct PlayerSettings {
     bool fullscreen = false;
     bool vsync = true;
     bool haptics = true;
+    // A marker over each runner that must be shot; off leaves only the
+    // runner's own moving to tell it from the crowd.
+    bool markTargets = true;
 
     // Every setting's key with the type it is stored as, for the prefs tool.
     static std::vector<platform::PrefEntry> Defaults();

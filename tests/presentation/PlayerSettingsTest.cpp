@@ -29,6 +29,7 @@ TEST_F(PlayerSettingsTest, AnEmptyStoreReadsTheDefaultsAndWritesNothing) {
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_TRUE(settings.vsync);
     EXPECT_TRUE(settings.haptics);
+    EXPECT_TRUE(settings.markTargets);
     EXPECT_TRUE(prefs.List().empty());
     EXPECT_TRUE(engine.GetLog().Captured().empty());
     // Every key the tool is told about begins with the prefix.
