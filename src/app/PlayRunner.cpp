@@ -168,6 +168,9 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
         };
         applyDisplay();
         engine->SetScreenSize(window->Size());
+        // What the game words its prompts and offers its settings by.
+        engine->SetDevices({platform::SdlInputBackend::TouchScreenPresent(),
+                            platform::SdlHapticsService::DeviceAvailable()});
         if (auto* services = engine->GetSystem<platform::Services>()) {
             services->WrapHaptics([](std::unique_ptr<platform::HapticsService> local) {
                 return std::make_unique<platform::SdlHapticsService>(std::move(local));
@@ -250,6 +253,9 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             }
             StopOnDataFailure(*engine);
             applyDisplay();
+            // The game asks for the pointer while a level is in play; a
+            // script drives the mouse by its place, as in sim, so it keeps it.
+            inputBackend.SetHold(window->SdlWindow(), script == nullptr && input->PointerHoldRequested());
             quit = quit || engine->QuitRequested();
             if (trace != nullptr) {
                 CheckWritten(*trace, options.traceFile, "--trace");

@@ -42,6 +42,8 @@ ordered EventJson(const InputEvent& event) {
         case InputEvent::Kind::FocusLost:
         case InputEvent::Kind::FocusGained:
             return {{"op", "focus"}, {"focused", event.kind == InputEvent::Kind::FocusGained}};
+        case InputEvent::Kind::Look:
+            return {{"op", "look"}, {"by", PointJson(event.position)}};
     }
     return {};
 }
@@ -119,8 +121,12 @@ public:
         } else if (op == "focus") {
             event.kind = Bool(Field(entry, "focused"), "\"focused\"") ? InputEvent::Kind::FocusGained
                                                                       : InputEvent::Kind::FocusLost;
+        } else if (op == "look") {
+            event.kind = InputEvent::Kind::Look;
+            event.position = Point(Field(entry, "by"), "\"by\"");
+            event.pointer = platform::PointerKind::Mouse;
         } else {
-            Fail("unknown input \"" + op + "\" (down, move, up, key, focus)");
+            Fail("unknown input \"" + op + "\" (down, move, up, key, focus, look)");
         }
         return event;
     }
@@ -186,6 +192,12 @@ public:
                 Fail("\"dev\" must be true or false");
             }
             recording.dev = header["dev"].get<bool>();
+        }
+        if (header.contains("touchScreen")) {
+            recording.touchScreen = Bool(header["touchScreen"], "\"touchScreen\"");
+        }
+        if (header.contains("rumble")) {
+            recording.rumble = Bool(header["rumble"], "\"rumble\"");
         }
         const json& prefs = Field(header, "prefs");
         if (!prefs.is_array()) {
@@ -337,6 +349,8 @@ RecordingWriter::RecordingWriter(std::string file, const Recording& start)
                             {"screen", PointJson(start.screen)},
                             {"sets", start.sets},
                             {"dev", start.dev},
+                            {"touchScreen", start.touchScreen},
+                            {"rumble", start.rumble},
                             {"prefs", prefs},
                             {"assets", start.assets.ToJson()}};
     WriteLine(header.dump(-1, ' ', false, ordered::error_handler_t::replace));

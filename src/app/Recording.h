@@ -22,7 +22,9 @@ namespace app {
 // when it changed, and the input its snapshot took in. JSON lines: the header, then one line a frame.
 struct Recording {
     // The newest format this program writes and replays.
-    static constexpr int kFormat = 1;
+    // Format 2 added the held-in mouse's "look" input and the machine's
+    // devices; a format 1 recording reads as a touch screen with rumble.
+    static constexpr int kFormat = 2;
     // The longest line and file a replay reads, and a recording may hold.
     // Far above a real session's (the header, with the saved progress and a
     // digest of every asset, is some 20 kB; a frame's line is 30 to 90
@@ -43,7 +45,9 @@ struct Recording {
     int startScene = 0;
     platform::Vec2 screen{1280.0f, 720.0f};
     std::vector<std::string> sets;
-    bool dev = false;  // the developer commands were on (absent: off)
+    bool dev = false;         // the developer commands were on (absent: off)
+    bool touchScreen = true;  // the machine's devices (absent: a phone's)
+    bool rumble = true;
     std::vector<platform::PrefEntry> prefs;
     platform::AssetsDigest assets;
     std::vector<Frame> frames;

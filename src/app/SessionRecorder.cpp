@@ -28,6 +28,8 @@ SessionRecorder::SessionRecorder(platform::Engine& engine, const Options& option
     start.screen = engine.ScreenSize();
     start.sets = options.sets;
     start.dev = options.dev;
+    start.touchScreen = engine.GetDevices().touchScreen;
+    start.rumble = engine.GetDevices().rumble;
     start.prefs = engine.GetPrefs().List();
     start.assets =
         platform::AssetsDigest::Of(engine.GetSystem<platform::Assets>()->GetResources().AssetsDir());

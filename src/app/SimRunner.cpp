@@ -61,6 +61,7 @@ int RunSim(const Options& given, const char* argv0, std::ostream& err) {
             BuildEngine(options, argv0, true, {}, std::move(replayPrefs));
         if (replay) {
             engine->SetScreenSize(replay->screen);
+            engine->SetDevices({replay->touchScreen, replay->rumble});
         }
         std::unique_ptr<std::ostream> traceFile;
         std::ostream* trace = nullptr;

@@ -28,6 +28,8 @@ const std::vector<Setting>& Table() {
         {"settings.effects", nullptr, &PlayerSettings::effects, 0.0f, 1.0f},
         {"settings.aimSensitivity", &PlayerSettings::aimSensitivity, nullptr,
          PlayerSettings::kMinAimSensitivity, PlayerSettings::kMaxAimSensitivity},
+        {"settings.scopedAimSensitivity", &PlayerSettings::scopedAimSensitivity, nullptr,
+         PlayerSettings::kMinAimSensitivity, PlayerSettings::kMaxAimSensitivity},
         {"settings.invertY", nullptr, &PlayerSettings::invertY, 0.0f, 1.0f},
         {"settings.fullscreen", nullptr, &PlayerSettings::fullscreen, 0.0f, 1.0f},
         {"settings.vsync", nullptr, &PlayerSettings::vsync, 0.0f, 1.0f},

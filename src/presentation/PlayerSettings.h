@@ -25,11 +25,14 @@ struct PlayerSettings {
     float volume = 1.0f;
     // Sound effects on or off (off silences them, whatever the volume).
     bool effects = true;
-    // A multiplier over the aim control's own drag and mouse sensitivity.
+    // A multiplier over the aim control's own drag and mouse sensitivity,
+    // with no gun scoped, and the same while one is.
     float aimSensitivity = 1.0f;
+    float scopedAimSensitivity = 1.0f;
     static constexpr float kMinAimSensitivity = 0.25f;
     static constexpr float kMaxAimSensitivity = 4.0f;
-    // Dragging up looks up instead of down.
+    // Swaps what moving up does: a finger looks up instead of down, a mouse
+    // down instead of up.
     bool invertY = false;
     bool fullscreen = false;
     bool vsync = true;

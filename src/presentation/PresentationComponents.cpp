@@ -6,6 +6,7 @@
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
 #include "presentation/PauseMenu.h"
+#include "presentation/PointerWording.h"
 #include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialEndUI.h"
@@ -100,6 +101,7 @@ void RegisterPresentationComponents() {
     registry.Register<GraphicRaycastControl>();
     registry.Register<TutorialEndUI>();
     registry.Register<TutorialOffer>();
+    registry.Register<PointerWording>();
     registry.Register<UiConfetti>();
     registry.Register<AdPanel>();
 
@@ -129,6 +131,9 @@ void RegisterPresentationComponents() {
              {"ToggleEffects", &SettingsPanel::ToggleEffects},
              {"SensitivityDown", &SettingsPanel::SensitivityDown},
              {"SensitivityUp", &SettingsPanel::SensitivityUp},
+             {"ScopedSensitivityDown", &SettingsPanel::ScopedSensitivityDown},
+             {"ScopedSensitivityUp", &SettingsPanel::ScopedSensitivityUp},
+             {"ToggleMarkTargets", &SettingsPanel::ToggleMarkTargets},
              {"ToggleInvertY", &SettingsPanel::ToggleInvertY},
              {"ToggleFullscreen", &SettingsPanel::ToggleFullscreen},
              {"ToggleVsync", &SettingsPanel::ToggleVsync},

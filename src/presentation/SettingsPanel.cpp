@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 #include "weapons/MouseLook.h"
 
 namespace game {
@@ -41,6 +42,13 @@ void SettingsPanel::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("fullscreenText", fullscreenText);
     fields.Field("vsyncText", vsyncText);
     fields.Field("hapticsText", hapticsText);
+    fields.Field("scopedAimSensitivityText", scopedAimSensitivityText);
+    fields.Field("markTargetsText", markTargetsText);
+    fields.Field("card", card);
+    fields.Field("hapticsRow", hapticsRow);
+    fields.Field("rowsTop", rowsTop);
+    fields.Field("rowPitch", rowPitch);
+    fields.Field("cardMargin", cardMargin);
 }
 
 void SettingsPanel::Open() {
@@ -50,7 +58,33 @@ void SettingsPanel::Open() {
     _settings.fullscreen = display.fullscreen;
     _settings.vsync = display.vsync;
     GetGameObject().SetActive(true);
+    LayOut();
     Refresh();
+}
+
+void SettingsPanel::LayOut() {
+    if (platform::GameObject* row = hapticsRow.Get()) {
+        row->SetActive(GetEngine().GetDevices().rumble);
+    }
+    platform::GameObject* holder = card.Get();
+    if (holder == nullptr) {
+        return;
+    }
+    float top = rowsTop;
+    for (platform::Transform* child : holder->GetTransform().Children()) {
+        platform::GameObject& row = child->GetGameObject();
+        const std::string& name = row.Name();
+        auto* widget = row.GetComponent<platform::Widget>();
+        if (widget == nullptr || !row.ActiveSelf() || name.size() < 3 ||
+            name.compare(name.size() - 3, 3, "Row") != 0) {
+            continue;
+        }
+        widget->SetAnchoredPosition({widget->AnchoredPosition().x, -top});
+        top += rowPitch;
+    }
+    if (auto* widget = holder->GetComponent<platform::Widget>()) {
+        widget->SetSizeDelta({widget->SizeDelta().x, top + cardMargin});
+    }
 }
 
 void SettingsPanel::Close() {
@@ -86,6 +120,25 @@ void SettingsPanel::SensitivityUp() {
     Changed("settings.aimSensitivity");
 }
 
+void SettingsPanel::ScopedSensitivityDown() {
+    _settings.scopedAimSensitivity =
+        Stepped(_settings.scopedAimSensitivity, kSensitivityStep, -1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
+    Changed("settings.scopedAimSensitivity");
+}
+
+void SettingsPanel::ScopedSensitivityUp() {
+    _settings.scopedAimSensitivity =
+        Stepped(_settings.scopedAimSensitivity, kSensitivityStep, 1, PlayerSettings::kMinAimSensitivity,
+                PlayerSettings::kMaxAimSensitivity);
+    Changed("settings.scopedAimSensitivity");
+}
+
+void SettingsPanel::ToggleMarkTargets() {
+    _settings.markTargets = !_settings.markTargets;
+    Changed("settings.markTargets");
+}
+
 void SettingsPanel::ToggleInvertY() {
     _settings.invertY = !_settings.invertY;
     Changed("settings.invertY");
@@ -118,9 +171,14 @@ void SettingsPanel::Changed(const std::string& key) {
 void SettingsPanel::Refresh() {
     Show(volumeText, std::to_string(static_cast<int>(std::lround(_settings.volume * 100.0f))) + "%");
     Show(effectsText, OnOff(_settings.effects));
-    char sensitivity[16];
-    std::snprintf(sensitivity, sizeof sensitivity, "%.2fx", static_cast<double>(_settings.aimSensitivity));
-    Show(aimSensitivityText, sensitivity);
+    const auto times = [](float value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2fx", static_cast<double>(value));
+        return std::string(text);
+    };
+    Show(aimSensitivityText, times(_settings.aimSensitivity));
+    Show(scopedAimSensitivityText, times(_settings.scopedAimSensitivity));
+    Show(markTargetsText, OnOff(_settings.markTargets));
     Show(invertYText, OnOff(_settings.invertY));
     Show(fullscreenText, OnOff(_settings.fullscreen));
     Show(vsyncText, OnOff(_settings.vsync));

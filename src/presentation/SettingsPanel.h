@@ -7,14 +7,19 @@
 #include "presentation/PlayerSettings.h"
 
 namespace platform {
+class GameObject;
 class Text;
 }  // namespace platform
 
 namespace game {
 
 // The settings panel, opened from the start screen and from the pause
-// panel: master volume, sound effects, aim sensitivity, inverted vertical
-// aim, full screen, vsync and haptics. Every change is applied at once (to
+// panel: master volume, sound effects, aim sensitivity unscoped and scoped,
+// inverted vertical aim, marked targets, full screen, vsync and haptics.
+// A setting that would do nothing on this machine is not shown (haptics
+// without a device that rumbles): Open hides its row and stacks the rows
+// left from `rowsTop` down, `rowPitch` apart, and fits the card around
+// them (`cardMargin` below the last row holds the back control). Every change is applied at once (to
 // the sound, the window, the haptics and the aim control of the scene) and
 // written to the prefs store under its "settings." key. It sits on the
 // panel's own object; Open shows it over whatever is open, Close hides it.
@@ -37,10 +42,13 @@ public:
     void ToggleEffects();
     void SensitivityDown();
     void SensitivityUp();
+    void ScopedSensitivityDown();
+    void ScopedSensitivityUp();
     void ToggleInvertY();
     void ToggleFullscreen();
     void ToggleVsync();
     void ToggleHaptics();
+    void ToggleMarkTargets();
 
     const PlayerSettings& Settings() const { return _settings; }
 
@@ -51,11 +59,21 @@ public:
     platform::Ref<platform::Text> fullscreenText;
     platform::Ref<platform::Text> vsyncText;
     platform::Ref<platform::Text> hapticsText;
+    platform::Ref<platform::Text> scopedAimSensitivityText;
+    platform::Ref<platform::Text> markTargetsText;
+    // The card holding the rows (each a child named "...Row"), and the row
+    // offered only with a device that rumbles.
+    platform::Ref<platform::GameObject> card;
+    platform::Ref<platform::GameObject> hapticsRow;
+    float rowsTop = 96.0f;
+    float rowPitch = 56.0f;
+    float cardMargin = 104.0f;
 
 private:
     // Stores `key`, applies everything and shows the new values.
     void Changed(const std::string& key);
     void Refresh();
+    void LayOut();
 
     PlayerSettings _settings;
 };

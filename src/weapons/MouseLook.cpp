@@ -71,6 +71,7 @@ void MouseLook::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("_lookAtTheOldMan", _lookAtTheOldMan);
     fields.Field("_fingerAtTheEdgeX", _fingerAtTheEdgeX);
     fields.Field("_fingerAtTheEdgeY", _fingerAtTheEdgeY);
+    fields.Field("_scoped", _scoped);
 }
 
 void MouseLook::Awake() {
@@ -92,6 +93,7 @@ void MouseLook::Start() {
 
 void MouseLook::ApplyAimSettings(const PlayerSettings& settings) {
     _aimSensitivity = settings.aimSensitivity;
+    _scopedAimSensitivity = settings.scopedAimSensitivity;
     _invertY = settings.invertY;
 }
 
@@ -105,13 +107,16 @@ platform::Input* MouseLook::GetInput() const {
 }
 
 float MouseLook::DegreesPerPixel(platform::PointerKind kind) const {
-    return mouseSensitivity * kDragSeconds * _aimSensitivity *
+    return mouseSensitivity * kDragSeconds * (_scoped ? _scopedAimSensitivity : _aimSensitivity) *
            (kind == platform::PointerKind::Mouse ? mouseAimScale : 1.0f);
 }
 
 void MouseLook::Update() {
     if (!InPlay()) {
         return;
+    }
+    if (platform::Input* input = GetInput(); input != nullptr && !GetEngine().Paused()) {
+        input->RequestPointerHold();
     }
     if (!_shaking) {
         GetUserInputAndUpdate();
@@ -123,32 +128,56 @@ void MouseLook::Update() {
 
 void MouseLook::GetUserInputAndUpdate() {
     const platform::Input* input = GetInput();
-    if (input == nullptr || input->TouchCount() == 0) {
+    if (input == nullptr) {
         return;
     }
-    const platform::Touch& touch = input->GetTouch(0);
-    GetLog().Info(NumberText::Shortest(touch.deltaPosition.x));
-    const float h = EdgeCheckPointerX(touch.position.x, touch.deltaPosition.x, kEdgeSpeed);
-    const float v = EdgeCheckPointerY(touch.position.y, touch.deltaPosition.y, kEdgeSpeed);
-    // A finger resting in an edge zone turns the view every frame; elsewhere
-    // only a moving finger does.
-    if (!_fingerAtTheEdgeX && !_fingerAtTheEdgeY && touch.phase != platform::TouchPhase::Moved) {
+    float yaw = 0.0f;
+    float rise = 0.0f;  // degrees up
+    bool turned = false;
+    // A mouse held in the window turns the view by its movement alone.
+    const platform::Vec2 look = input->LookDelta();
+    if (look != platform::Vec2(0.0f)) {
+        const float perPixel = DegreesPerPixel(platform::PointerKind::Mouse);
+        yaw += look.x * perPixel;
+        rise += (UpLooksUp(platform::PointerKind::Mouse) ? look.y : -look.y) * perPixel;
+        turned = true;
+    }
+    if (input->TouchCount() > 0) {
+        const platform::Touch& touch = input->GetTouch(0);
+        GetLog().Info(NumberText::Shortest(touch.deltaPosition.x));
+        const float h = EdgeCheckPointerX(touch.position.x, touch.deltaPosition.x, kEdgeSpeed);
+        const float v = EdgeCheckPointerY(touch.position.y, touch.deltaPosition.y, kEdgeSpeed);
+        // A finger resting in an edge zone turns the view every frame;
+        // elsewhere only a moving finger does.
+        if (_fingerAtTheEdgeX || _fingerAtTheEdgeY || touch.phase == platform::TouchPhase::Moved) {
+            // A drag's pixels turn by a fixed angle each; an edge zone's
+            // speed is per second of frame time. An edge zone goes on as the
+            // pointer would, the player's inversion aside.
+            const float perPixel = DegreesPerPixel(touch.kind);
+            const float edgeSeconds = GetTime().DeltaTime() / kDragSeconds;
+            const bool natural = touch.kind == platform::PointerKind::Mouse;
+            yaw += h * perPixel * (_fingerAtTheEdgeX ? edgeSeconds : 1.0f);
+            rise += _fingerAtTheEdgeY ? (natural ? v : -v) * perPixel * edgeSeconds
+                                      : (UpLooksUp(touch.kind) ? v : -v) * perPixel;
+            turned = true;
+        }
+    }
+    if (!turned) {
         return;
     }
-    // A drag's pixels turn by a fixed angle each; an edge zone's speed is per
-    // second of frame time.
-    const float perPixel = DegreesPerPixel(touch.kind);
-    const float edgeSeconds = GetTime().DeltaTime() / kDragSeconds;
-    const float yaw = h * perPixel * (_fingerAtTheEdgeX ? edgeSeconds : 1.0f);
-    const float rise = _fingerAtTheEdgeY ? v * perPixel * edgeSeconds : (_invertY ? -v : v) * perPixel;
     if (platform::GameObject* self = _thisTransform.Get()) {
         self->GetTransform().RotateAboutUp(yaw);
     }
-    _verticalLookRotation -= rise;
+    _verticalLookRotation += rise;
     _verticalLookRotation = std::clamp(_verticalLookRotation, -kVerticalLimit, kVerticalLimit);
     if (platform::GameObject* body = playerBody.Get()) {
         body->GetTransform().SetLocalEulerAngles({-_verticalLookRotation, 0.0f, 0.0f});
     }
+}
+
+bool MouseLook::UpLooksUp(platform::PointerKind kind) const {
+    // A finger drags the picture (up looks down); a mouse moves the view.
+    return (kind == platform::PointerKind::Mouse) != _invertY;
 }
 
 float MouseLook::EdgeCheckPointerX(float x, float dx, float speed) {
@@ -204,10 +233,12 @@ void MouseLook::LookBro() {
 
 void MouseLook::ChangeToScopeSensitivity() {
     mouseSensitivity = _sensitivity * 0.5f;
+    _scoped = true;
 }
 
 void MouseLook::ResetSensitivity() {
     mouseSensitivity = _sensitivity;
+    _scoped = false;
 }
 
 void MouseLook::ShakeCamera(const platform::Vec3& strength, float shakeDuration) {
@@ -284,13 +315,15 @@ MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platfo
         yaw *= aimStepMaxDegrees / turn;
         rise *= aimStepMaxDegrees / turn;
     }
-    // The input step turns h * perPixel degrees right and lowers the
-    // vertical angle by v * perPixel (a drag up looks down).
+    // The input step turns h * perPixel degrees right and raises the
+    // vertical angle by v * perPixel where up looks up (a mouse), lowers it
+    // where up looks down (a finger).
     const float perPixel = DegreesPerPixel(kind);
     if (perPixel <= 0.0f) {
         return step;
     }
-    platform::Vec2 delta(yaw / perPixel, (_invertY ? rise : -rise) / perPixel);
+    const bool upLooksUp = UpLooksUp(kind);
+    platform::Vec2 delta(yaw / perPixel, (upLooksUp ? rise : -rise) / perPixel);
     platform::Vec2 low(_screenWidth / 11.0f + 1.0f, _screenHeight / 10.0f + 1.0f);
     platform::Vec2 high(_screenWidth - _screenWidth / 11.0f - 1.0f, _screenHeight);
     if (kind == platform::PointerKind::Mouse) {
@@ -299,7 +332,7 @@ MouseLook::AimStep MouseLook::AimStepToward(platform::GameObject& target, platfo
         if (delta == platform::Vec2(0.0f)) {
             const bool across = std::abs(yaw) >= std::abs(rise);
             delta = across ? platform::Vec2(yaw > 0.0f ? 1.0f : -1.0f, 0.0f)
-                           : platform::Vec2(0.0f, rise > 0.0f ? -1.0f : 1.0f);
+                           : platform::Vec2(0.0f, (rise > 0.0f) == upLooksUp ? 1.0f : -1.0f);
         }
         low = glm::ceil(low);
         high = glm::floor(high);

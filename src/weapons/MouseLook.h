@@ -24,6 +24,12 @@ struct PlayerSettings;
 // turning the view (and shows a direction cue). The drag sensitivity is
 // halved while a gun is scoped (always from the base value, never compounded).
 //
+// A finger drags the picture: up looks down. A mouse moves the view as on a
+// desktop: up looks up. Both turn right when moved right. While the level
+// is in play (and not paused) it asks the window to hold the pointer in, so
+// a mouse turns the view by its movement alone (Input's LookDelta), button
+// or not; its button, held, scopes in, as a finger's press does.
+//
 // A drag turns the view by mouseSensitivity / 60 degrees per pixel, whatever
 // the frame rate: the pixels a drag reports are already one frame's
 // movement, so scaling them by the frame time as well would turn the view
@@ -32,8 +38,9 @@ struct PlayerSettings;
 // rate per second and keeps the frame time. A mouse moves in counts that
 // cover many more pixels than a finger for the same aim, so its movement
 // (edge zones included) is scaled down by mouseAimScale. The player's aim
-// sensitivity multiplies both, and an inverted vertical aim turns a drag up
-// into a look up (the bottom edge zone keeps its direction).
+// sensitivity (the scoped one while a gun is scoped) multiplies both, and
+// an inverted vertical aim swaps what up does for either (an edge zone
+// keeps the direction of the pointer that rests in it).
 // After each shot the recoil kick runs and drags are ignored for one second;
 // LookAtTheBoss turns the view toward the boss for one second.
 //
@@ -67,7 +74,7 @@ public:
     void ShakeCamera(const platform::Vec3& strength, float shakeDuration);
     // Turns toward `bossPos` for one second at kBossTurnSpeed; drags go on.
     void LookAtTheBoss(const platform::Vec3& bossPos);
-    // The player's aim sensitivity and vertical inversion; read from the
+    // The player's aim sensitivities and vertical inversion; read from the
     // saved settings before the first frame, and again when they change.
     void ApplyAimSettings(const PlayerSettings& settings);
 
@@ -102,6 +109,7 @@ public:
     float ViewPitch() const;
 
     float Sensitivity() const { return _sensitivity; }
+    bool Scoped() const { return _scoped; }
     float VerticalLookRotation() const { return _verticalLookRotation; }
     bool Shaking() const { return _shaking; }
     bool LookingAtTheBoss() const { return _lookAtTheOldMan; }
@@ -123,6 +131,8 @@ private:
     bool InPlay() const;
     platform::Input* GetInput() const;
     float DegreesPerPixel(platform::PointerKind kind) const;
+    // Whether moving `kind` up raises the view, the player's inversion applied.
+    bool UpLooksUp(platform::PointerKind kind) const;
     // The main camera's view direction (this object's, without a camera).
     platform::Vec3 ViewForward() const;
     void GetUserInputAndUpdate();
@@ -146,6 +156,8 @@ private:
     bool _fingerAtTheEdgeX = false;
     bool _fingerAtTheEdgeY = false;
     float _aimSensitivity = 1.0f;
+    float _scopedAimSensitivity = 1.0f;
+    bool _scoped = false;
     bool _invertY = false;
 };
 

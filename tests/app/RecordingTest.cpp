@@ -197,13 +197,13 @@ TEST_F(RecordingTest, OtherAssetsAreRefusedNamingTheFilesThatDiffer) {
 
 TEST_F(RecordingTest, ANewerFormatIsRefusedNamingTheVersionThatMadeIt) {
     const auto newer = Edited("newer.jsonl", [](std::vector<std::string>& lines) {
-        lines[0].replace(lines[0].find("\"format\":1"), 10, "\"format\":2");
+        lines[0].replace(lines[0].find("\"format\":2"), 10, "\"format\":3");
         lines.push_back(R"({"some":"thing this version does not know"})");
     });
     const auto result = Replay({}, newer);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find("is in format 2, newer than this freezeshot replays (format 1)"),
+    EXPECT_NE(result.err.find("is in format 3, newer than this freezeshot replays (format 2)"),
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("(test)"), std::string::npos) << result.err;

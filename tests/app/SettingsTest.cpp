@@ -110,6 +110,8 @@ TEST_F(SettingsTest, ABadStoredSettingFallsBackToItsDefaultWithAWarning) {
 
 // The same finger drag in the middle of a level, under different settings:
 // the sensitivity scales the turn both ways, inverting flips the vertical.
+// The drag is made as the gun scopes in: its first step unscoped, the
+// second scoped, so each sensitivity takes its own share of the turn.
 TEST_F(SettingsTest, AimSensitivityAndInvertChangeTheTurnOfADrag) {
     auto turn = [&](const std::vector<std::pair<std::string, std::string>>& settings) {
         const fs::path prefs = dir.Path() / ("aim" + std::to_string(runs) + ".sqlite");
@@ -138,7 +140,8 @@ TEST_F(SettingsTest, AimSensitivityAndInvertChangeTheTurnOfADrag) {
         return std::make_pair(summary["view"]["yaw"].get<double>(), summary["view"]["pitch"].get<double>());
     }();
     const auto plain = turn({});
-    const auto doubled = turn({{"settings.aimSensitivity", "2"}});
+    const auto doubled = turn({{"settings.aimSensitivity", "2"}, {"settings.scopedAimSensitivity", "2"}});
+    const auto unscopedDoubled = turn({{"settings.aimSensitivity", "2"}});
     const auto inverted = turn({{"settings.invertY", "1"}});
     const double yaw = plain.first - still.first;
     const double pitch = plain.second - still.second;
@@ -146,6 +149,9 @@ TEST_F(SettingsTest, AimSensitivityAndInvertChangeTheTurnOfADrag) {
     ASSERT_GT(std::abs(pitch), 1.0);
     EXPECT_NEAR(doubled.first - still.first, 2.0 * yaw, 0.05 * std::abs(yaw));
     EXPECT_NEAR(doubled.second - still.second, 2.0 * pitch, 0.05 * std::abs(pitch));
+    // Either one alone turns the drag by more than neither and less than both.
+    EXPECT_GT(std::abs(unscopedDoubled.first - still.first), 1.1 * std::abs(yaw));
+    EXPECT_LT(std::abs(unscopedDoubled.first - still.first), 1.9 * std::abs(yaw));
     EXPECT_NEAR(inverted.first - still.first, yaw, 1e-3);
     EXPECT_NEAR(inverted.second - still.second, -pitch, 1e-3);
 }

@@ -93,6 +93,18 @@ public:
     const DisplayMode& Display() const { return _display; }
     void SetDisplay(const DisplayMode& mode) { _display = mode; }
 
+    // What the machine has, as the program found it at start; the game
+    // words its prompts and offers its settings by it. A headless run has
+    // both (the game as it is on a phone), so its trace never depends on
+    // the machine that runs it.
+    struct Devices {
+        bool touchScreen = true;
+        bool rumble = true;
+        bool operator==(const Devices&) const = default;
+    };
+    const Devices& GetDevices() const { return _devices; }
+    void SetDevices(const Devices& devices) { _devices = devices; }
+
     // Bad data met mid-run (a scene or a template that failed to build, a
     // DataError out of a hook): logged where it happened, and the first one
     // kept here, for the program to stop on once the frame is over.
@@ -122,6 +134,7 @@ private:
     bool _pauseRequest = false;
     bool _quitRequested = false;
     DisplayMode _display;
+    Devices _devices;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     SceneManager _scenes;  // last: its scene is destroyed before the services it uses
 };

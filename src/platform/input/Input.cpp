@@ -36,6 +36,10 @@ void Input::WindowFocus(bool focused) {
                       {}});
 }
 
+void Input::Look(Vec2 delta) {
+    _queue.push_back({InputEvent::Kind::Look, delta, PointerKind::Mouse, {}});
+}
+
 void Input::Feed(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::PointerDown:
@@ -57,6 +61,9 @@ void Input::Feed(const InputEvent& event) {
         case InputEvent::Kind::FocusGained:
             WindowFocus(event.kind == InputEvent::Kind::FocusGained);
             break;
+        case InputEvent::Kind::Look:
+            Look(event.position);
+            break;
     }
 }
 
@@ -66,6 +73,8 @@ void Input::BeginFrame(Engine& engine) {
     _keysDown.clear();
     _keysUp.clear();
     _focusLostThisFrame = false;
+    _lookDelta = Vec2(0.0f);
+    _holdRequested = false;
     if (_consumedListener && !_queue.empty()) {
         _consumedListener(_queue);
     }
@@ -112,6 +121,9 @@ void Input::BeginFrame(Engine& engine) {
                 break;
             case InputEvent::Kind::FocusGained:
                 _focused = true;
+                break;
+            case InputEvent::Kind::Look:
+                _lookDelta += fed.position;
                 break;
         }
     }

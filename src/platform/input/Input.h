@@ -14,7 +14,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // What moves the primary pointer: a finger on the screen, or a mouse with its
 // button held. A mouse moves in whole counts and covers far more pixels for
-// the same intent, so aiming may scale the two differently.
+// the same intent, so aiming may scale the two differently, and a mouse's
+// view follows desktop habit (move up, look up) where a finger drags the
+// picture.
 enum class PointerKind { Finger, Mouse };
 
 struct Touch {
@@ -28,9 +30,9 @@ struct Touch {
 // One thing fed to Input between frames, as it was fed: what a recording of
 // a session keeps, and what its replay feeds again.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, FocusLost, FocusGained };
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, FocusLost, FocusGained, Look };
     Kind kind = Kind::PointerMove;
-    Vec2 position{0.0f};                        // pointer events
+    Vec2 position{0.0f};                        // pointer events; Look: the movement
     PointerKind pointer = PointerKind::Finger;  // PointerDown
     std::string key;                            // KeyDown, KeyUp
 };
@@ -60,6 +62,17 @@ public:
     // whether it lost them since the last frame.
     bool HasFocus() const { return _focused; }
     bool FocusLostThisFrame() const { return _focusLostThisFrame; }
+    // Mouse movement made while the pointer is held in the window (no
+    // cursor, no position, button or not), summed over the frame, in pixels
+    // with y up.
+    Vec2 LookDelta() const { return _lookDelta; }
+
+    // --- Asking the window (game code, each frame) ---
+    // Hold the pointer in the window this frame: a windowed run hides the
+    // cursor and feeds mouse movement as Look. Asked afresh every frame, so
+    // a frame nobody asks gives the pointer back.
+    void RequestPointerHold() { _holdRequested = true; }
+    bool PointerHoldRequested() const { return _holdRequested; }
 
     // --- Feeding (backends and scripts), between frames ---
     // The kind holds until the pointer is up again.
@@ -69,6 +82,8 @@ public:
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
     void WindowFocus(bool focused);
+    // Movement of a held-in mouse (see LookDelta).
+    void Look(Vec2 delta);
     // Any of the above, as an event.
     void Feed(const InputEvent& event);
     // Hears, at each frame's snapshot, every event that the snapshot took in,
@@ -99,6 +114,8 @@ private:
     std::set<std::string> _keysUp;
     bool _focused = true;
     bool _focusLostThisFrame = false;
+    Vec2 _lookDelta{0.0f};
+    bool _holdRequested = false;
     // Whether the pointer was held in the last frame game code saw, kept
     // while the game is paused: a press or a release made behind the pause
     // panel reaches the game as an edge on the first frame it runs again,

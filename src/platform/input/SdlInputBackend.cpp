@@ -1,6 +1,7 @@
 #include "platform/input/SdlInputBackend.h"
 
 #include <SDL_keyboard.h>
+#include <SDL_mouse.h>
 #include <SDL_touch.h>
 #include <SDL_video.h>
 
@@ -15,6 +16,34 @@ Vec2 SdlInputBackend::FromWindow(float x, float y, Vec2 windowSize, Vec2 drawabl
     return Vec2(x * sx, drawableSize.y - y * sy);
 }
 
+bool SdlInputBackend::TouchScreenPresent() {
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SdlInputBackend::SetHold(SDL_Window* window, bool hold) {
+    if (hold == _holding) {
+        return true;
+    }
+    if (SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE) != 0) {
+        _holding = false;
+        return !hold;
+    }
+    _holding = hold;
+    if (!hold && window != nullptr) {
+        // Back where the player looks for it: the middle of the window.
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_WarpMouseInWindow(window, w / 2, h / 2);
+    }
+    return true;
+}
+
 bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSize, Vec2 drawableSize) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -27,10 +56,13 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
             // While the button is held the cursor is kept inside the window, so
             // a drag never leaves it mid-aim; pushed against a side it rests
             // in that side's edge zone, which goes on turning the view.
-            if (SDL_Window* window = SDL_GetWindowFromID(event.button.windowID)) {
+            if (SDL_Window* window = SDL_GetWindowFromID(event.button.windowID);
+                window != nullptr && !_holding) {
                 SDL_SetWindowMouseGrab(window, event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
             }
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
+            if (event.type == SDL_MOUSEBUTTONDOWN && _holding) {
+                input.PointerDown(glm::floor(drawableSize * 0.5f), PointerKind::Mouse);
+            } else if (event.type == SDL_MOUSEBUTTONDOWN) {
                 input.PointerDown(FromWindow(static_cast<float>(event.button.x),
                                              static_cast<float>(event.button.y), windowSize, drawableSize),
                                   PointerKind::Mouse);
@@ -41,6 +73,16 @@ bool SdlInputBackend::Handle(const SDL_Event& event, Input& input, Vec2 windowSi
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || _fingerActive) {
                 return false;
+            }
+            if (_holding) {
+                const float sx = windowSize.x > 0.0f ? drawableSize.x / windowSize.x : 1.0f;
+                const float sy = windowSize.y > 0.0f ? drawableSize.y / windowSize.y : 1.0f;
+                if (event.motion.xrel == 0 && event.motion.yrel == 0) {
+                    return false;
+                }
+                input.Look(Vec2(static_cast<float>(event.motion.xrel) * sx,
+                                -static_cast<float>(event.motion.yrel) * sy));
+                return true;
             }
             input.PointerMove(FromWindow(static_cast<float>(event.motion.x),
                                          static_cast<float>(event.motion.y), windowSize, drawableSize));

@@ -12,6 +12,26 @@ SdlHapticsService::~SdlHapticsService() {
     }
 }
 
+bool SdlHapticsService::DeviceAvailable() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        return false;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_IsGameController(i) == SDL_FALSE) {
+            continue;
+        }
+        SDL_GameController* controller = SDL_GameControllerOpen(i);
+        const bool rumbles = controller != nullptr && SDL_GameControllerHasRumble(controller) == SDL_TRUE;
+        if (controller != nullptr) {
+            SDL_GameControllerClose(controller);
+        }
+        if (rumbles) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SdlHapticsService::Light() {
     _inner->Light();
     Rumble(0.15f, 0.35f, 40);

@@ -25,6 +25,10 @@ public:
     void Warning() override;
     void SetEnabled(bool enabled) override { _enabled = enabled; }
 
+    // Whether a connected game controller can rumble now (the game
+    // controller subsystem started).
+    static bool DeviceAvailable();
+
 private:
     void Rumble(float low, float high, int milliseconds);
 
