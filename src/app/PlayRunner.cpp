@@ -158,9 +158,7 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             if (applied == wanted) {
                 return;
             }
-            if (window->IsFullscreen() != wanted.fullscreen) {
-                window->ToggleFullscreen();
-            }
+            window->SetFullscreen(wanted.fullscreen);
             if (window->Vsync() != wanted.vsync) {
                 window->SetVsync(wanted.vsync);
             }
@@ -253,6 +251,9 @@ int RunPlay(const Options& given, const char* argv0, std::ostream& err) {
             }
             StopOnDataFailure(*engine);
             applyDisplay();
+            // The frame is drawn, and the next one laid out, for the size the
+            // window has now.
+            engine->SetScreenSize(window->Size());
             // The game asks for the pointer while a level is in play; a
             // script drives the mouse by its place, as in sim, so it keeps it.
             inputBackend.SetHold(window->SdlWindow(), script == nullptr && input->PointerHoldRequested());

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -41,9 +42,6 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (settings.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (window == nullptr) {
@@ -69,6 +67,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     }
     std::unique_ptr<Window> made(new Window(window, context));
     made->SetVsync(settings.vsync);
+    made->SetFullscreen(settings.fullscreen);
     return made;
 }
 
@@ -106,12 +105,28 @@ bool Window::SetVsync(bool on) {
     return true;
 }
 
-void Window::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(_window, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-bool Window::IsFullscreen() const {
-    return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+void Window::SetFullscreen(bool on) {
+    if (on == _fullscreen) {
+        return;
+    }
+    if (on) {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(_window));
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(_window, &_windowedX, &_windowedY);
+        SDL_GetWindowSize(_window, &_windowedW, &_windowedH);
+        SDL_SetWindowBordered(_window, SDL_FALSE);
+        SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+        SDL_SetWindowSize(_window, bounds.w, bounds.h);
+        SDL_RaiseWindow(_window);
+    } else {
+        SDL_SetWindowBordered(_window, SDL_TRUE);
+        SDL_SetWindowSize(_window, _windowedW, _windowedH);
+        SDL_SetWindowPosition(_window, _windowedX, _windowedY);
+    }
+    _fullscreen = on;
 }
 
 void Window::SetTitle(const std::string& title) {

@@ -44,9 +44,16 @@ public:
     // False when the driver refuses (the setting stays as it was).
     bool SetVsync(bool on);
     bool Vsync() const { return _vsync; }
-    // Desktop fullscreen and back; the drawable size changes with it.
-    void ToggleFullscreen();
-    bool IsFullscreen() const;
+    // Desktop full screen and back; the drawable size changes with it.
+    // Full screen is a borderless window covering the display the window is
+    // on, made by moving and sizing the window itself: SDL's own desktop
+    // full screen asks the window manager, and with none (a bare X server)
+    // the window keeps its size while SDL reports the display's, so the game
+    // drew and mapped the pointer for a screen it did not have. Back in a
+    // window, the size and place it had before are restored.
+    void SetFullscreen(bool on);
+    void ToggleFullscreen() { SetFullscreen(!_fullscreen); }
+    bool IsFullscreen() const { return _fullscreen; }
     void SetTitle(const std::string& title);
 
     // Shows the frame. A frame loop calls WaitForLastFrame after its logic
@@ -74,6 +81,12 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _vsync = false;
+    bool _fullscreen = false;
+    // Where the window was before it went full screen.
+    int _windowedX = 0;
+    int _windowedY = 0;
+    int _windowedW = 0;
+    int _windowedH = 0;
     void* _frameFence = nullptr;  // GLsync of the last frame swapped
 };
 
