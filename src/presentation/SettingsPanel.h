@@ -65,7 +65,7 @@ public:
     // offered only with a device that rumbles.
     platform::Ref<platform::GameObject> card;
     platform::Ref<platform::GameObject> hapticsRow;
-    float rowsTop = 96.0f;
+    float rowsTop = 100.0f;
     float rowPitch = 56.0f;
     float cardMargin = 104.0f;
 

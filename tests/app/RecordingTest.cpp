@@ -97,8 +97,10 @@ TEST_F(RecordingTest, WhatIsWrittenIsReadBackExactly) {
         Event(InputEvent::Kind::KeyUp, {}, platform::PointerKind::Finger, "Escape"),
         Event(InputEvent::Kind::FocusLost),
         Event(InputEvent::Kind::FocusGained),
+        Event(InputEvent::Kind::Look, {-3.5f, 1e-3f}),
     };
     Recording header = start;
+    header.touchScreen = false;
     header.seed = std::numeric_limits<std::uint64_t>::max();
     header.sets = {"MouseLook.mouseAimScale=0.03"};
     header.dev = true;
@@ -117,6 +119,8 @@ TEST_F(RecordingTest, WhatIsWrittenIsReadBackExactly) {
     EXPECT_EQ(read.screen, header.screen);
     EXPECT_EQ(read.sets, header.sets);
     EXPECT_TRUE(read.dev);
+    EXPECT_FALSE(read.touchScreen);
+    EXPECT_TRUE(read.rumble);
     ASSERT_EQ(read.prefs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.prefs[i].key, header.prefs[i].key);
@@ -131,7 +135,8 @@ TEST_F(RecordingTest, WhatIsWrittenIsReadBackExactly) {
         const InputEvent& got = read.frames[0].input[i];
         EXPECT_EQ(got.kind, input[i].kind) << i;
         EXPECT_EQ(got.key, input[i].key) << i;
-        if (got.kind == InputEvent::Kind::PointerDown || got.kind == InputEvent::Kind::PointerMove) {
+        if (got.kind == InputEvent::Kind::PointerDown || got.kind == InputEvent::Kind::PointerMove ||
+            got.kind == InputEvent::Kind::Look) {
             EXPECT_EQ(got.position, input[i].position) << i;
         }
         if (got.kind == InputEvent::Kind::PointerDown) {

@@ -199,4 +199,34 @@ TEST_F(SdlInputBackendTest, APointerChangedWhilePausedIsAnEdgeOnTheFirstFrameBac
     engine.GetTime().SetPaused(false);
 }
 
+// Held in the window, the mouse's movement is Look (drawable pixels, y up)
+// whether its button is down or not, and a press lands in the middle of the
+// screen however the cursor stood; let go again, it moves the pointer.
+TEST_F(SdlInputBackendTest, AHeldInMouseLooksByItsMovementAndPressesInTheMiddle) {
+    backend.SetHolding(true);
+    SDL_Event motion = Mouse(SDL_MOUSEMOTION, 90, 5);
+    motion.motion.xrel = 3;
+    motion.motion.yrel = -2;
+    Feed(motion);
+    Feed(motion);
+    Frame();
+    EXPECT_EQ(input.LookDelta(), Vec2(12.0f, 8.0f));
+    EXPECT_EQ(input.TouchCount(), 0);
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 95, 45));
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(100.0f, 50.0f));
+    EXPECT_EQ(input.GetTouch(0).kind, platform::PointerKind::Mouse);
+    EXPECT_EQ(input.LookDelta(), Vec2(0.0f));
+    Feed(motion);
+    Frame();
+    EXPECT_EQ(input.LookDelta(), Vec2(6.0f, 4.0f));
+    EXPECT_EQ(input.GetTouch(0).phase, platform::TouchPhase::Stationary);
+    backend.SetHolding(false);
+    Feed(motion);
+    Frame();
+    EXPECT_EQ(input.LookDelta(), Vec2(0.0f));
+    EXPECT_EQ(input.MousePosition(), Vec2(180.0f, 90.0f));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,3 +144,26 @@ TEST(WindowTest, VsyncCanBeTurnedOffAndOn) {
 }
 
 }  // namespace
+
+// Full screen covers the display the window is on, and back in a window the
+// size it had returns: the drawable and the window's own size both follow,
+// so the game's layout and its pointer mapping do.
+TEST(WindowFullscreenTest, CoversTheDisplayAndGivesBackTheWindowedSize) {
+    REQUIRE_GL();
+    Window& window = *render_test::GlTestWindow::Get().Window();
+    const Vec2 windowed = window.Size();
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
+    ASSERT_NE(Vec2(bounds.w, bounds.h), windowed) << "the display must differ from the window for this test";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        window.SetFullscreen(true);
+        EXPECT_TRUE(window.IsFullscreen());
+        EXPECT_EQ(window.Size(), Vec2(bounds.w, bounds.h));
+        EXPECT_EQ(window.WindowSize(), Vec2(bounds.w, bounds.h));
+        window.SetFullscreen(false);
+        EXPECT_FALSE(window.IsFullscreen());
+        EXPECT_EQ(window.Size(), windowed);
+        EXPECT_EQ(window.WindowSize(), windowed);
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WeaponsWorld.h"
+#include "presentation/PlayerSettings.h"
 
 namespace weapons_test {
 namespace {
@@ -142,6 +143,57 @@ TEST(AimControl, DragsTurnBySensitivityAndTheVerticalAngleStopsAtFifty) {
         // Holding still afterwards turns nothing.
         w.Step(3);
         EXPECT_NEAR(Yaw(*w.player), c.yaw, 1e-3f);
+    }
+}
+
+// A finger drags the picture (up looks down); a mouse moves the view as on a
+// desktop (up looks up), with its button held or, held in the window, by its
+// movement alone; the invert setting swaps what up does for each. Right
+// turns right for all of them.
+TEST(AimControl, UpLooksUpWithAMouseAndDownWithAFingerAndInvertSwapsEach) {
+    enum class How { Finger, MouseDrag, MouseLook };
+    struct Case {
+        const char* label;
+        How how;
+        bool invert;
+        bool looksUp;
+    };
+    const std::vector<Case> cases{
+        {"finger", How::Finger, false, false},
+        {"finger, inverted", How::Finger, true, true},
+        {"mouse drag", How::MouseDrag, false, true},
+        {"mouse drag, inverted", How::MouseDrag, true, false},
+        {"held-in mouse", How::MouseLook, false, true},
+        {"held-in mouse, inverted", How::MouseLook, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AimWorld w;
+        game::PlayerSettings settings;
+        settings.invertY = c.invert;
+        w.look->ApplyAimSettings(settings);
+        const float pixels = c.how == How::Finger ? 6.0f : 60.0f;
+        const platform::Vec2 at(640.0f, 360.0f);
+        if (c.how == How::MouseLook) {
+            w.Step();
+        } else {
+            w.input->PointerDown(
+                at, c.how == How::Finger ? platform::PointerKind::Finger : platform::PointerKind::Mouse);
+            w.Step();
+        }
+        const platform::Vec3 before = w.body->GetTransform().Forward();
+        for (int i = 1; i <= 2; ++i) {
+            if (c.how == How::MouseLook) {
+                w.input->Look({pixels, pixels});
+            } else {
+                w.input->PointerMove(at + platform::Vec2(pixels, pixels) * static_cast<float>(i));
+            }
+            w.Step();
+        }
+        const platform::Vec3 after = w.body->GetTransform().Forward();
+        EXPECT_EQ(after.y > before.y + 0.05f, c.looksUp) << before.y << " to " << after.y;
+        EXPECT_EQ(after.y < before.y - 0.05f, !c.looksUp) << before.y << " to " << after.y;
+        EXPECT_GT(Yaw(*w.player), 1.0f) << "turned right";
     }
 }
 

@@ -24,6 +24,9 @@ public:
     // cannot (the pointer then stays free). Only a change reaches SDL.
     bool SetHold(SDL_Window* window, bool hold);
     bool Holding() const { return _holding; }
+    // What SetHold records, without asking SDL: for a caller that holds
+    // the pointer by other means, and for tests.
+    void SetHolding(bool holding) { _holding = holding; }
     // Whether the system has a touch screen (SDL's video started).
     static bool TouchScreenPresent();
 
