@@ -180,16 +180,16 @@ TEST_F(TutorialTest, ShootingTheMarkedRunnerPassesItAndPlayLeadsStraightIntoTheL
 }
 
 TEST_F(TutorialTest, AMarkedRunnerWhoEscapesFailsItAndTryAgainStartsItAfresh) {
-    // Nobody shoots: Runner 3 gets away at 10.9 s.
-    Sim({"--start-scene", "2", "--seconds", "14"},
-        kPastThePanel + "{\"t\":13.5,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
+    // Nobody shoots: Runner 3 gets away at 17.6 s, some 14 s after it turned back.
+    Sim({"--start-scene", "2", "--seconds", "21"},
+        kPastThePanel + "{\"t\":20.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
     EXPECT_EQ(result.exitCode, 2) << "PLAY is for a pass only";
     for (const auto& [control, scenes] :
          {std::pair{"TryAgainBtn", std::vector<int>{2, 2}}, std::pair{"SkipBtn", std::vector<int>{2, 1}}}) {
         SCOPED_TRACE(control);
         const auto events =
-            Sim({"--start-scene", "2", "--seconds", "14"},
-                kPastThePanel + "{\"t\":13.5,\"op\":\"tap\",\"widget\":\"" + control + "\"}\n");
+            Sim({"--start-scene", "2", "--seconds", "21"},
+                kPastThePanel + "{\"t\":20.0,\"op\":\"tap\",\"widget\":\"" + control + "\"}\n");
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const auto words = Words(FirstScene(events));
         const auto escaped = std::find(words.begin(), words.end(), "npc escaped");
