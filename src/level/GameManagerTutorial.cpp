@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/services/Services.h"
+#include "presentation/UIManager.h"
 
 namespace game {
 
@@ -114,6 +115,10 @@ void GameManagerTutorial::End(TutorialEndUI::Ending ending) {
 
 platform::Routine GameManagerTutorial::LateShowEnding(TutorialEndUI::Ending ending) {
     co_await platform::WaitForSeconds{kEndPanelDelay};
+    // The panel alone: no play-time control shows about its own.
+    if (UIManager* ui = _uiManager.Get()) {
+        ui->CloseInGameUI();
+    }
     if (TutorialEndUI* panel = endUI.Get()) {
         panel->Show(ending);
     }
