@@ -37,4 +37,11 @@ platform::Collider* NpcTutorial::HeadColliderToRemove() const {
     return head != nullptr ? head->GetComponent<platform::Collider>() : nullptr;
 }
 
+void NpcTutorial::ReportCorrectKill() {
+    ContestantOf::ReportCorrectKill();
+    if (GameManagerTutorial* manager = LevelManager()) {
+        manager->MarkedRunnerShot();
+    }
+}
+
 }  // namespace game

@@ -13,8 +13,9 @@ class NpcTutorial;
 // only here: it reports to the tutorial's level manager set on it in the
 // scene, runs for two destinations of its own instead of the map's lists,
 // counts no kills or head shots in the saved statistics, writes "GOD MODE" to
-// the log when a red light finds it near the finish line, and a head shot
-// removes the first collider found on its head.
+// the log when a red light finds it near the finish line, a head shot
+// removes the first collider found on its head, and shot while marked it
+// tells the manager that the player has learnt the lesson.
 class NpcTutorial final : public ContestantOf<NpcTutorial, GameManagerTutorial> {
 public:
     FREEZESHOT_COMPONENT(NpcTutorial)
@@ -31,6 +32,7 @@ protected:
     void ChooseTargets(platform::Vec3& finish, platform::Vec3& escape) override;
     void OnSafeStop() override;
     platform::Collider* HeadColliderToRemove() const override;
+    void ReportCorrectKill() override;
 };
 
 }  // namespace game

@@ -3,18 +3,21 @@
 #include <algorithm>
 
 #include "contestants/NpcTutorial.h"
+#include "level/GeneralManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/services/Services.h"
+#include "presentation/UIManager.h"
 
 namespace game {
 
 namespace {
-constexpr int kLoadingScene = 0;
-// The player first sees the shot figure fall (and its label) or the last
-// runner get away, as the game's own fail screen waits a moment too.
+constexpr int kGameScene = 1;
+constexpr int kTutorialScene = 2;
+// The player first sees the shot figure fall (and its label) or the runner
+// get away, as the game's own end screens wait a moment too.
 constexpr double kEndPanelDelay = 1.5;
 }  // namespace
 
@@ -42,9 +45,8 @@ void GameManagerTutorial::Update() {
     LightCycleUpdate();
     // numOfAlive cannot tell: an escape lowers it twice. The race is over
     // when every contestant still listed has crossed the finish line.
-    if (_gameState == GameState::Play && !_nobodyLeftShown && NobodyLeftRunning()) {
-        _nobodyLeftShown = true;
-        ShowEnding(TutorialEndUI::Ending::NobodyLeft);
+    if (_gameState == GameState::Play && NobodyLeftRunning()) {
+        End(TutorialEndUI::Ending::RaceOver);
     }
 }
 
@@ -69,30 +71,54 @@ void GameManagerTutorial::AfterLightChange() {
 }
 
 void GameManagerTutorial::OnEscapeCounted() {
-    if (_escapedPlayerAllowance > 0) {
-        return;
-    }
+    // One runner who moved on red and got away is the lesson missed; the
+    // game's allowance of three is for the game.
     _playerEscaped = true;
-    GameOver();
-    ControlNpc(false, false);
-    ShowEnding(TutorialEndUI::Ending::Escapes);
+    End(TutorialEndUI::Ending::Escaped);
 }
 
 void GameManagerTutorial::LevelFailed() {
+    End(TutorialEndUI::Ending::WrongShot);
+}
+
+void GameManagerTutorial::MarkedRunnerShot() {
+    End(TutorialEndUI::Ending::Passed);
+}
+
+void GameManagerTutorial::PlayGame() {
+    GeneralManager::startLevelOnLoad = true;
+    GetEngine().Scenes().LoadScene(kGameScene);
+}
+
+void GameManagerTutorial::TryAgain() {
+    GetEngine().Scenes().LoadScene(kTutorialScene);
+}
+
+void GameManagerTutorial::End(TutorialEndUI::Ending ending) {
+    if (_ended) {
+        return;
+    }
+    _ended = true;
+    _ending = ending;
     GameOver();
-    ShowEnding(TutorialEndUI::Ending::WrongShot);
-}
-
-void GameManagerTutorial::RestartGame() {
-    GetEngine().Scenes().LoadScene(kLoadingScene);
-}
-
-void GameManagerTutorial::ShowEnding(TutorialEndUI::Ending ending) {
+    // Everyone stops where they are, and with the race over nobody is judged
+    // for it: no runner is marked behind the end panel.
+    for (const platform::Ref<NpcTutorial>& entry : playerList) {
+        if (NpcTutorial* npc = entry.Get()) {
+            npc->stopFailChance = -1.0f;
+            npc->lateStopFailChance = -1.0f;
+        }
+    }
+    ControlNpc(false, false);
     StartRoutine(LateShowEnding(ending));
 }
 
 platform::Routine GameManagerTutorial::LateShowEnding(TutorialEndUI::Ending ending) {
     co_await platform::WaitForSeconds{kEndPanelDelay};
+    // The panel alone: no play-time control shows about its own.
+    if (UIManager* ui = _uiManager.Get()) {
+        ui->CloseInGameUI();
+    }
     if (TutorialEndUI* panel = endUI.Get()) {
         panel->Show(ending);
     }

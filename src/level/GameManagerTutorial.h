@@ -13,13 +13,14 @@ class NpcTutorial;
 // counting (shared in LevelManagerBase) without a map, a boss phase,
 // statistics, advertising or analytics. It differs from GeneralManager in
 // that every light change also pulses the haptics, the start leaves the
-// session keys alone, and the level ends only by a wrong shot or the escape
-// allowance running out; with nobody left in the race the light runs on.
+// session keys alone, and the level has one lesson to pass: shooting a
+// runner who moved on red.
 //
-// Each ending shows the tutorial's end panel (endUI, set in the scene), which
-// says what happened and offers to play: RestartGame goes to the loading
-// scene. The panel also opens, with the level still running and the light
-// changing on, once nobody is left in the race.
+// The first of these ends it: a marked runner shot (passed), an unmarked one
+// shot, a marked runner escaped, or every runner across the line with none
+// shot. Every runner then stops, and the tutorial's end panel (endUI, set in
+// the scene) says what happened: PLAY after a pass, TRY AGAIN or the way on
+// to the game otherwise. Both ways on go straight into the game's level.
 //
 // One live manager (Instance); a second one destroys its own object on
 // creation. ExecutionOrder -100, as the game's manager: it is set up before
@@ -40,8 +41,16 @@ public:
     void GameStart();
     // An unmarked contestant was shot.
     void LevelFailed();
-    // The end panel's control: back to the loading scene.
-    void RestartGame();
+    // A marked contestant was shot: the lesson is learnt.
+    void MarkedRunnerShot();
+    // The end panel's controls: the game scene with its level begun, or this
+    // tutorial from its start.
+    void PlayGame();
+    void TryAgain();
+
+    // How the level ended; none while it runs.
+    bool Ended() const { return _ended; }
+    TutorialEndUI::Ending Ending() const { return _ending; }
 
     // Set in the scene.
     platform::Ref<TutorialEndUI> endUI;
@@ -51,13 +60,14 @@ protected:
     void OnEscapeCounted() override;
 
 private:
-    // The panel shows a moment after the ending.
-    void ShowEnding(TutorialEndUI::Ending ending);
+    // The first ending wins; the panel shows a moment later.
+    void End(TutorialEndUI::Ending ending);
     platform::Routine LateShowEnding(TutorialEndUI::Ending ending);
     // Every contestant has finished, died or escaped (none runs any more).
     bool NobodyLeftRunning();
 
-    bool _nobodyLeftShown = false;
+    bool _ended = false;
+    TutorialEndUI::Ending _ending = TutorialEndUI::Ending::Passed;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "level/GeneralManager.h"
 
 #include <string>
+#include <utility>
 
 #include "contestants/Boss.h"
 #include "contestants/FailScenario.h"
@@ -91,6 +92,7 @@ void GeneralManager::Start() {
     _escapedPlayerAllowance = 3;
     TakeSceneReferences();
     noobMode = false;
+    _startLevelAtOnce = std::exchange(startLevelOnLoad, false);
     Initialize();
     // Loads the map: its contestants and bosses wake now and register
     // before their first frame.
@@ -100,6 +102,10 @@ void GeneralManager::Start() {
 }
 
 void GeneralManager::Update() {
+    // On the first frame, once every screen's Start has set it up.
+    if (std::exchange(_startLevelAtOnce, false)) {
+        ManualGameStart();
+    }
     LightCycleUpdate();
 }
 

@@ -35,6 +35,10 @@ public:
     FREEZESHOT_COMPONENT(GeneralManager)
 
     static inline platform::Ref<GeneralManager> Instance;
+    // Set just before the game scene is loaded to begin its level at once, as
+    // the start control would (the tutorial's way out leads straight into the
+    // level, past the start screen). The next manager's Start takes it back.
+    static inline bool startLevelOnLoad = false;
 
     GeneralManager();
 
@@ -139,6 +143,7 @@ private:
     AdvertisingHandlers _ads;
     platform::Ref<platform::Component> _currentBoss;
     bool _bossActive = false;
+    bool _startLevelAtOnce = false;
 };
 
 }  // namespace game

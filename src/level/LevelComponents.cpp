@@ -32,9 +32,12 @@ void RegisterGeneralManagerOperations(platform::OperationRegistry& operations) {
     for (const auto& [name, op] : plain) {
         operations.Register<GeneralManager>(name, op);
     }
-    // The tutorial level's start and its end panel's way out.
+    // The tutorial level's start and its end panel's ways out.
     operations.Register<GameManagerTutorial>("GameStart", &GameManagerTutorial::GameStart);
-    operations.Register<GameManagerTutorial>("RestartGame", &GameManagerTutorial::RestartGame);
+    operations.Register<GameManagerTutorial>("PlayGame", &GameManagerTutorial::PlayGame);
+    operations.Register<GameManagerTutorial>("TryAgain", &GameManagerTutorial::TryAgain);
+    // The teaching panel's control, which lets the game go on.
+    operations.Register<TutorialManager>("Continue", &TutorialManager::Continue);
 }
 
 }  // namespace

@@ -7,24 +7,28 @@ namespace game {
 
 void TutorialEndUI::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("panel", panel);
+    fields.Field("passedMessage", passedMessage);
     fields.Field("wrongShotMessage", wrongShotMessage);
-    fields.Field("escapesMessage", escapesMessage);
-    fields.Field("nobodyLeftMessage", nobodyLeftMessage);
+    fields.Field("escapedMessage", escapedMessage);
+    fields.Field("raceOverMessage", raceOverMessage);
+    fields.Field("playControl", playControl);
+    fields.Field("retryControls", retryControls);
 }
 
-void TutorialEndUI::ShowMessage(const platform::Ref<platform::GameObject>& message, bool shown) {
-    if (platform::GameObject* widget = message.Get()) {
-        widget->SetActive(shown);
+void TutorialEndUI::SetShown(const platform::Ref<platform::GameObject>& widget, bool shown) {
+    if (platform::GameObject* object = widget.Get()) {
+        object->SetActive(shown);
     }
 }
 
 void TutorialEndUI::Show(Ending ending) {
-    ShowMessage(wrongShotMessage, ending == Ending::WrongShot);
-    ShowMessage(escapesMessage, ending == Ending::Escapes);
-    ShowMessage(nobodyLeftMessage, ending == Ending::NobodyLeft);
-    if (platform::GameObject* widget = panel.Get()) {
-        widget->SetActive(true);
-    }
+    SetShown(passedMessage, ending == Ending::Passed);
+    SetShown(wrongShotMessage, ending == Ending::WrongShot);
+    SetShown(escapedMessage, ending == Ending::Escaped);
+    SetShown(raceOverMessage, ending == Ending::RaceOver);
+    SetShown(playControl, ending == Ending::Passed);
+    SetShown(retryControls, ending != Ending::Passed);
+    SetShown(panel, true);
 }
 
 }  // namespace game

@@ -76,6 +76,9 @@ void ScopedRifle::DeActivateGun() {
     }
     ResetBeforeChanging();
     _canFire = false;
+    // Put away, it forgets the press that raised its scope: the release
+    // that comes after (on a panel's control, say) fires nothing.
+    _canScope = false;
     // Hiding ends the pending scope-in, post-shot and fire-rate routines.
     GetGameObject().SetActive(false);
 }

@@ -1,9 +1,10 @@
 // The tutorial level through the real program: how it is reached from the
-// start screen, its teaching panel, and its three endings with the end panel.
+// start screen, its teaching panel, and its endings with the end panel's ways on.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -57,9 +58,25 @@ protected:
                 words.push_back("npc " + e["event"].get<std::string>());
             } else if (k == "ui") {
                 words.push_back("ui " + e["op"].get<std::string>());
+            } else if (k == "pause") {
+                words.push_back(std::string("pause ") + (e["paused"].get<bool>() ? "true" : "false"));
             }
         }
         return words;
+    }
+    // The level ends on the event at `at`, before any other runner's event.
+    static bool EndsAt(std::vector<std::string>::const_iterator at,
+                       std::vector<std::string>::const_iterator end) {
+        const auto over = std::find(at, end, "state GameEnd");
+        return over != end &&
+               std::none_of(at + 1, over, [](const std::string& w) { return w.rfind("npc", 0) == 0; });
+    }
+    // The events up to the next scene's load: the tutorial's own.
+    static std::vector<json> FirstScene(const std::vector<json>& events) {
+        const auto isScene = [](const json& e) { return e["k"] == "scene"; };
+        const auto first = std::find_if(events.begin(), events.end(), isScene);
+        const auto next = first == events.end() ? first : std::find_if(first + 1, events.end(), isScene);
+        return std::vector<json>(events.begin(), next);
     }
     static double TimeOfLast(const std::vector<json>& events, const std::string& kind, const std::string& key,
                              const std::string& value) {
@@ -99,91 +116,127 @@ TEST_F(TutorialTest, TheStartScreenOpensItAndAFirstLaunchOffersIt) {
     EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(TutorialTest, ThePanelOpensOnTheFirstRedAfterAGreenAndClosesAtTheNextGreenOnly) {
-    const auto events = Sim({"--start-scene", "2", "--seconds", "40"});
+TEST_F(TutorialTest, ThePanelOpensOnTheFirstRedAfterAGreenAndHoldsTheGameUntilItsControl) {
+    const auto events = Sim({"--start-scene", "2", "--seconds", "20"},
+                            "{\"f\":400,\"op\":\"tap\",\"widget\":\"ContinueBtn\"}\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto words = Words(events);
+    const auto open = std::find(words.begin(), words.end(), "ui OpenMainTutorialUI");
+    ASSERT_NE(open, words.end());
+    // The light has gone Red (start), Green, Red: the second change.
     std::vector<std::string> lights;
-    int opened = 0;
-    int closedBeforeSecondGreen = 0;
-    int greens = 0;
-    for (const std::string& word : Words(events)) {
-        if (word == "light Green") {
-            ++greens;
-        }
-        if (word.rfind("light", 0) == 0) {
-            lights.push_back(word);
-        }
-        if (word == "ui OpenMainTutorialUI") {
-            ++opened;
-            // The light has gone Red (start), Green, Red: the second change.
-            EXPECT_EQ(lights, (std::vector<std::string>{"light Red", "light Green", "light Red"}));
-        }
-        if (word == "ui CloseMainTutorialUI" && greens < 2) {
-            ++closedBeforeSecondGreen;
+    std::copy_if(words.begin(), open, std::back_inserter(lights),
+                 [](const std::string& word) { return word.rfind("light", 0) == 0; });
+    EXPECT_EQ(lights, (std::vector<std::string>{"light Red", "light Green", "light Red"}));
+    // The game pauses at once, and nothing happens until the control is tapped.
+    const auto paused = std::find(open, words.end(), "pause true");
+    const auto resumed = std::find(open, words.end(), "pause false");
+    ASSERT_NE(resumed, words.end());
+    EXPECT_EQ(std::vector<std::string>(open + 1, resumed + 1),
+              (std::vector<std::string>{"pause true", "ui CloseMainTutorialUI", "pause false"}));
+    EXPECT_LT(paused, resumed);
+    for (const json& e : events) {
+        if (e["k"] == "pause" && e["paused"] == false) {
+            EXPECT_GE(e["f"].get<int>(), 400);
         }
     }
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(closedBeforeSecondGreen, 0);
-    EXPECT_GE(greens, 5);
+    // Then the race runs on: the runner who moved is marked once its delay
+    // has run, and the panel never comes back.
+    EXPECT_NE(std::find(resumed, words.end(), "npc marked"), words.end());
+    EXPECT_EQ(std::count(words.begin(), words.end(), "ui OpenMainTutorialUI"), 1);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "pause true"), 1);
 }
 
-TEST_F(TutorialTest, TheThirdEscapeEndsItAndStopsEveryRunner) {
-    // Before the end the panel's control is not there to tap.
-    Sim({"--start-scene", "2", "--seconds", "6", "--set", "NpcTutorial.stopFailChance=100"},
-        "{\"t\":5.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
-    EXPECT_EQ(result.exitCode, 2);
+// Seed 1: Runner 3 is the one who moves on the first red after the panel's.
+const std::string kPastThePanel = "{\"f\":200,\"op\":\"tap\",\"widget\":\"ContinueBtn\"}\n";
 
-    const auto events =
-        Sim({"--start-scene", "2", "--seconds", "30", "--set", "NpcTutorial.stopFailChance=100"},
-            "{\"t\":29.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
+TEST_F(TutorialTest, ShootingTheMarkedRunnerPassesItAndPlayLeadsStraightIntoTheLevel) {
+    const std::string shot = kPastThePanel +
+                             "{\"f\":240,\"op\":\"aim\",\"target\":\"Runner 3\"}\n"
+                             "{\"f\":241,\"op\":\"release\"}\n";
+    // Only PLAY is offered.
+    for (const char* other : {"TryAgainBtn", "SkipBtn"}) {
+        Sim({"--start-scene", "2", "--seconds", "8"},
+            shot + "{\"t\":7.0,\"op\":\"tap\",\"widget\":\"" + other + "\"}\n");
+        EXPECT_EQ(result.exitCode, 2) << other;
+    }
+    const auto events = Sim({"--start-scene", "2", "--seconds", "16"},
+                            shot + "{\"t\":7.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto words = Words(events);
-    const auto end = std::find(words.begin(), words.end(), "state GameEnd");
-    ASSERT_NE(end, words.end());
-    EXPECT_EQ(std::count(words.begin(), end, "npc escaped"), 3);
-    // Nobody escapes or runs on after the end; the light stands.
-    EXPECT_EQ(std::count(end, words.end(), "npc escaped"), 0);
-    EXPECT_EQ(std::count(end, words.end(), "light Green"), 0);
-    // The end panel's control leads to the loading scene (which goes on to
-    // the game).
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
+    const auto words = Words(FirstScene(events));
+    const auto dead = std::find(words.begin(), words.end(), "npc dead");
+    ASSERT_NE(dead, words.end());
+    EXPECT_TRUE(EndsAt(dead, words.end()));
+    // Nobody is marked behind the end panel.
+    EXPECT_EQ(std::count(dead, words.end(), "npc failed"), 0);
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 1}));
+    // The game scene begins its level on its own: the countdown, then play,
+    // with no tap on the start screen.
+    const auto game = std::find_if(events.begin(), events.end(),
+                                   [](const json& e) { return e["k"] == "scene" && e["load"] == 1; });
+    const auto gameWords = Words(std::vector<json>(game, events.end()));
+    EXPECT_NE(std::find(gameWords.begin(), gameWords.end(), "ui CloseStartUI"), gameWords.end());
+    EXPECT_NE(std::find(gameWords.begin(), gameWords.end(), "state Play"), gameWords.end());
 }
 
-TEST_F(TutorialTest, WithEveryoneAcrossTheLightRunsOnAndThePanelLetsThePlayerLeave) {
+TEST_F(TutorialTest, AMarkedRunnerWhoEscapesFailsItAndTryAgainStartsItAfresh) {
+    // Nobody shoots: Runner 3 gets away at 17.6 s, some 14 s after it turned back.
+    Sim({"--start-scene", "2", "--seconds", "21"},
+        kPastThePanel + "{\"t\":20.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
+    EXPECT_EQ(result.exitCode, 2) << "PLAY is for a pass only";
+    for (const auto& [control, scenes] :
+         {std::pair{"TryAgainBtn", std::vector<int>{2, 2}}, std::pair{"SkipBtn", std::vector<int>{2, 1}}}) {
+        SCOPED_TRACE(control);
+        const auto events =
+            Sim({"--start-scene", "2", "--seconds", "21"},
+                kPastThePanel + "{\"t\":20.0,\"op\":\"tap\",\"widget\":\"" + control + "\"}\n");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto words = Words(FirstScene(events));
+        const auto escaped = std::find(words.begin(), words.end(), "npc escaped");
+        ASSERT_NE(escaped, words.end());
+        EXPECT_TRUE(EndsAt(escaped, words.end()));
+        EXPECT_EQ(std::count(words.begin(), words.end(), "npc escaped"), 1);
+        EXPECT_EQ(std::count(escaped, words.end(), "light Green"), 0);
+        EXPECT_EQ(ScenesLoaded(events), scenes);
+    }
+}
+
+TEST_F(TutorialTest, WithEveryoneAcrossTheLineAndNobodyShotItEndsAndOffersTryAgain) {
     const auto events = Sim({"--start-scene", "2", "--seconds", "61", "--set", "NpcTutorial.stopFailChance=0",
                              "--set", "NpcTutorial.lateStopFailChance=0"},
-                            "{\"t\":60.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
+                            kPastThePanel + "{\"t\":60.0,\"op\":\"tap\",\"widget\":\"TryAgainBtn\"}\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto words = Words(events);
+    const auto words = Words(FirstScene(events));
     EXPECT_EQ(std::count(words.begin(), words.end(), "npc finished"), 5);
-    EXPECT_EQ(std::count(words.begin(), words.end(), "state GameEnd"), 0);
-    const double lastFinish = TimeOfLast(events, "npc", "event", "finished");
-    const double lastLight = TimeOfLast(events, "light", "light", "Green");
-    EXPECT_GT(lastFinish, 0.0);
-    EXPECT_GT(lastLight, lastFinish + 20.0);
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
+    const auto end = std::find(words.begin(), words.end(), "state GameEnd");
+    ASSERT_NE(end, words.end());
+    EXPECT_EQ(std::count(end, words.end(), "light Green") + std::count(end, words.end(), "light Red"), 0);
+    EXPECT_LT(TimeOfLast(events, "npc", "event", "finished"), 60.0);
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 2}));
 }
 
-TEST_F(TutorialTest, AShotRunnerThatStoodStillEndsItAndCountsNoStatistic) {
+TEST_F(TutorialTest, AShotRunnerThatStoodStillFailsItAndCountsNoStatistic) {
     // At 2 s the light is green and nobody is marked: any hit is a wrong
     // shot (this one is a head shot, which counts no head shot either).
     const auto events = Sim({"--start-scene", "2", "--seconds", "12"},
                             "{\"t\":0.5,\"op\":\"aim\",\"target\":\"Runner 2\"}\n"
                             "{\"t\":2.0,\"op\":\"release\"}\n"
-                            "{\"t\":11.0,\"op\":\"tap\",\"widget\":\"PlayBtn\"}\n");
+                            "{\"t\":11.0,\"op\":\"tap\",\"widget\":\"TryAgainBtn\"}\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto words = Words(events);
+    const auto words = Words(FirstScene(events));
     const auto dead = std::find(words.begin(), words.end(), "npc dead");
     ASSERT_NE(dead, words.end());
     EXPECT_NE(std::find(dead, words.end(), "state GameEnd"), words.end());
     EXPECT_NE(std::find(dead, words.end(), "npc headshot"), words.end());
+    // The race was over before the first red: the teaching panel never came.
+    EXPECT_EQ(std::count(words.begin(), words.end(), "ui OpenMainTutorialUI"), 0);
     // (Frame 0 writes the first-run values of a fresh store.)
     for (const json& e : events) {
         const bool statistic = e["k"] == "prefs" && (e["key"] == "totalKill" || e["key"] == "headshot" ||
                                                      e["key"] == "shotsFired" || e["key"] == "shotsMiss");
         EXPECT_FALSE(statistic && e["f"] != 0) << e.dump();
     }
-    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 0}));
+    EXPECT_EQ(ScenesLoaded(events), (std::vector<int>{2, 2}));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "LevelTestSupport.h"
 #include "level/TutorialManager.h"
 
@@ -12,7 +10,7 @@ namespace {
 using level_test::Level;
 using level_test::Words;
 
-TEST(TutorialOverlayTest, StartsTheLevelAndShowsThePanelFromTheFirstRedAfterAGreenToTheNextGreen) {
+TEST(TutorialOverlayTest, StartsTheLevelAndFromTheFirstRedAfterAGreenHoldsTheGameUntilContinue) {
     Level level;
     auto* overlay = level.scene.CreateObject("Tutorial")->AddComponent<game::TutorialManager>();
     const size_t mark = level.Mark();
@@ -22,20 +20,45 @@ TEST(TutorialOverlayTest, StartsTheLevelAndShowsThePanelFromTheFirstRedAfterAGre
               (std::vector<std::string>{"ui CloseStartUI", "ui OpenInGameUI"}));
     level.manager->GameStart();
     const size_t play = level.Mark();
-    for (int change = 0; change < 6; ++change) {
+    level.FramesUntilLightChange();
+    EXPECT_FALSE(overlay->PanelUp());
+    level.FramesUntilLightChange();
+    EXPECT_EQ(Words(level.engine, play, {"light", "ui OpenMainTutorialUI"}),
+              (std::vector<std::string>{"light Green", "light Red", "ui OpenMainTutorialUI"}));
+    EXPECT_TRUE(overlay->PanelUp());
+    level.Step(1);
+    ASSERT_TRUE(level.engine.Paused());
+    const float counter = level.manager->LightCounter();
+    level.Step(600);
+    EXPECT_TRUE(level.engine.Paused());
+    EXPECT_EQ(level.manager->LightCounter(), counter);
+
+    overlay->Continue();
+    level.Step(1);
+    EXPECT_FALSE(level.engine.Paused());
+    EXPECT_FALSE(overlay->PanelUp());
+    for (int change = 0; change < 4; ++change) {
         level.FramesUntilLightChange();
     }
-    const auto words =
-        Words(level.engine, play, {"light", "ui OpenMainTutorialUI", "ui CloseMainTutorialUI"});
-    // Up to its first closing: it closes on the frame the light turns green.
-    const auto firstClose = std::find(words.begin(), words.end(), "ui CloseMainTutorialUI");
-    ASSERT_NE(firstClose, words.end());
-    EXPECT_EQ(std::vector<std::string>(words.begin(), firstClose + 1),
-              (std::vector<std::string>{"light Green", "light Red", "ui OpenMainTutorialUI", "light Green",
-                                        "ui CloseMainTutorialUI"}));
-    EXPECT_EQ(std::count(words.begin(), words.end(), "ui OpenMainTutorialUI"), 1);
-    EXPECT_GE(std::count(words.begin(), words.end(), "ui CloseMainTutorialUI"), 1);
+    const auto words = Words(level.engine, play, {"ui OpenMainTutorialUI", "ui CloseMainTutorialUI"});
+    EXPECT_EQ(words, (std::vector<std::string>{"ui OpenMainTutorialUI", "ui CloseMainTutorialUI"}));
     EXPECT_TRUE(overlay->Opened());
+}
+
+TEST(TutorialOverlayTest, EscResumingTheGameClosesThePanelWithIt) {
+    Level level;
+    auto* overlay = level.scene.CreateObject("Tutorial")->AddComponent<game::TutorialManager>();
+    level.engine.Frame(level.dt);
+    level.manager->GameStart();
+    level.FramesUntilLightChange();
+    level.FramesUntilLightChange();
+    ASSERT_TRUE(overlay->PanelUp());
+    level.Step(2);
+    // What the pause panel's Resume does.
+    level.engine.RequestPause(false);
+    level.Step(2);
+    EXPECT_FALSE(overlay->PanelUp());
+    EXPECT_FALSE(level.engine.Paused());
 }
 
 }  // namespace
