@@ -5,9 +5,11 @@
 #include "platform/ui/OperationRegistry.h"
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
+#include "presentation/HitMarker.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TargetMarkers.h"
 #include "presentation/TutorialEndUI.h"
 #include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
@@ -102,6 +104,8 @@ void RegisterPresentationComponents() {
     registry.Register<TutorialOffer>();
     registry.Register<UiConfetti>();
     registry.Register<AdPanel>();
+    registry.Register<HitMarker>();
+    registry.Register<TargetMarkers>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.
