@@ -40,7 +40,8 @@ void HitMarker::HideAll() {
 }
 
 void HitMarker::Show(HitKind kind) {
-    GetTrace().Emit("ui", {{"op", "HitMarker"}, {"args", nlohmann::ordered_json::array({HitKindName(kind)})}});
+    GetTrace().Emit("ui",
+                    {{"op", "HitMarker"}, {"args", nlohmann::ordered_json::array({HitKindName(kind)})}});
     HideAll();
     const platform::Ref<platform::GameObject>& mark =
         kind == HitKind::Body ? body : (kind == HitKind::Head ? head : miss);

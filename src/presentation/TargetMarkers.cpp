@@ -136,8 +136,9 @@ void TargetMarkers::Place(Entry& entry, platform::Camera& camera) {
         return;
     }
     const platform::GameObject* head = contestant->playerHead.Get();
-    const platform::Vec3 top = head != nullptr ? head->GetTransform().Position() + kOverHeadCentre * platform::kUp
-                                               : contestant->GetTransform().Position() + kHeadTop * platform::kUp;
+    const platform::Vec3 top = head != nullptr
+                                   ? head->GetTransform().Position() + kOverHeadCentre * platform::kUp
+                                   : contestant->GetTransform().Position() + kHeadTop * platform::kUp;
     const platform::Vec3 seen = camera.WorldToViewportPoint(top);
     const platform::UiRect rect = area->ScreenRect();
     const float scale = area->ScaleFactor() > 0.0f ? area->ScaleFactor() : 1.0f;
@@ -177,8 +178,8 @@ void TargetMarkers::Place(Entry& entry, platform::Camera& camera) {
         toward = {0.0f, -1.0f};
     }
     const platform::Vec2 half = size * 0.5f - platform::Vec2(edgeMargin);
-    const float reach = std::min(half.x / std::max(std::abs(toward.x), 1e-4f),
-                                 half.y / std::max(std::abs(toward.y), 1e-4f));
+    const float reach =
+        std::min(half.x / std::max(std::abs(toward.x), 1e-4f), half.y / std::max(std::abs(toward.y), 1e-4f));
     const platform::Vec2 at = size * 0.5f + toward * reach;
     if (auto* widget = arrow != nullptr ? arrow->GetComponent<platform::Widget>() : nullptr) {
         widget->SetAnchoredPosition(at);
