@@ -17,6 +17,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TargetMarkers.h"
 
 namespace game {
 
@@ -207,6 +208,10 @@ void ContestantBase::StopMistake() {
 
 void ContestantBase::ReportFailure() {
     LevelTrace::Npc(*this, "failed");
+    // A runner moving on red is heard as well as seen.
+    if (SoundManager* sound = Sound()) {
+        sound->Play("Foul");
+    }
     ReportFailed(_reportedFailed);
     _reportedFailed = true;
 }
@@ -215,6 +220,10 @@ void ContestantBase::GetReadyToDie() {
     if (!_suddenDeath) {
         _suddenDeath = true;
         LevelTrace::Npc(*this, "marked");
+        // Hidden until the level starts, like the rest of the in-level screen.
+        if (auto* markers = GetScene().FindObjectOfType<TargetMarkers>(true)) {
+            markers->Track(*this);
+        }
     }
     SetAnimationSpeed(1.0f);
     // It runs for its life through the crowd. On a red light the crowd stands

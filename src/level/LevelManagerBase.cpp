@@ -155,6 +155,8 @@ void LevelManagerBase<Npc>::ChangeLight() {
     _lightChangeRate = static_cast<float>(this->GetRandom().Range(3, 4));
     if (SoundManager* sound = _soundManager.Get()) {
         sound->Play("Light");
+        // The chime is the same for both colours; this says which one came.
+        sound->Play(this->CurrentLight() == LightState::Green ? "LightGreen" : "LightRed");
     }
     AfterLightChange();
 }

@@ -5,10 +5,12 @@
 #include "platform/ui/OperationRegistry.h"
 #include "presentation/AdPanel.h"
 #include "presentation/GraphicRaycastControl.h"
+#include "presentation/HitMarker.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/PointerWording.h"
 #include "presentation/SettingsPanel.h"
 #include "presentation/SoundManager.h"
+#include "presentation/TargetMarkers.h"
 #include "presentation/TutorialEndUI.h"
 #include "presentation/TutorialOffer.h"
 #include "presentation/UIManager.h"
@@ -104,6 +106,8 @@ void RegisterPresentationComponents() {
     registry.Register<PointerWording>();
     registry.Register<UiConfetti>();
     registry.Register<AdPanel>();
+    registry.Register<HitMarker>();
+    registry.Register<TargetMarkers>();
 
     RegisterUiManagerOperations(platform::OperationRegistry::Instance());
     // Sounds by name, for controls and animations that want one.

@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
+#include "presentation/TargetMarkers.h"
 #include "weapons/MouseLook.h"
 
 namespace game {
@@ -164,6 +165,9 @@ void SettingsPanel::Changed(const std::string& key) {
     _settings.Apply(GetEngine());
     if (auto* mouseLook = GetScene().FindObjectOfType<MouseLook>()) {
         mouseLook->ApplyAimSettings(_settings);
+    }
+    if (auto* markers = GetScene().FindObjectOfType<TargetMarkers>(true)) {
+        markers->ApplySettings(_settings);
     }
     Refresh();
 }

@@ -1,5 +1,8 @@
 #include "presentation/UIManager.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/PrefsStore.h"
@@ -41,6 +44,10 @@ void UIManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("coinText", coinText);
     fields.Field("PrimaryGunSwitchBtn", PrimaryGunSwitchBtn);
     fields.Field("SecondaryGunSwitchBtn", SecondaryGunSwitchBtn);
+    fields.Field("primaryGunLabel", primaryGunLabel);
+    fields.Field("secondaryGunLabel", secondaryGunLabel);
+    fields.Field("rocketCountUI", rocketCountUI);
+    fields.Field("rocketCountText", rocketCountText);
     fields.Field("HeadShotText", HeadShotText);
     fields.Field("TutorialUI", TutorialUI);
     fields.Field("moveLeftUI", moveLeftUI);
@@ -345,6 +352,31 @@ void UIManager::OpenSecondaryGunSwitchButton() {
 void UIManager::CloseGunSwitchBtn() {
     TraceOp("CloseGunSwitchBtn");
     Hide(PrimaryGunSwitchBtn);
+}
+
+void UIManager::ShowGunInHand(const std::string& gun, bool secondaryInHand) {
+    TraceOp("ShowGunInHand", Json::array({gun, secondaryInHand}));
+    std::string label = gun;
+    std::transform(label.begin(), label.end(), label.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // PrimaryGunSwitchBtn is the one shown while the secondary is in hand.
+    SetText(secondaryInHand ? primaryGunLabel : secondaryGunLabel, label);
+    if (secondaryInHand) {
+        OpenPrimaryGunSwitchButton();
+    } else {
+        OpenSecondaryGunSwitchButton();
+    }
+}
+
+void UIManager::ShowRocketCount(int left, int perLevel) {
+    TraceOp("ShowRocketCount", Json::array({left, perLevel}));
+    Show(rocketCountUI);
+    SetText(rocketCountText, "ROCKETS " + NumberText::Decimal(left) + " / " + NumberText::Decimal(perLevel));
+}
+
+void UIManager::HideRocketCount() {
+    TraceOp("HideRocketCount");
+    Hide(rocketCountUI);
 }
 
 void UIManager::OpenTryAgainButton() {

@@ -83,6 +83,14 @@ public:
     void OpenPrimaryGunSwitchButton();
     void OpenSecondaryGunSwitchButton();
     void CloseGunSwitchBtn();
+    // The gun in hand changed (the loadout, a switch, the boss phase): the
+    // switch button that is shown carries its name, `gun` as the catalogue
+    // names it; with the secondary in hand the button that goes back to the
+    // main gun shows.
+    void ShowGunInHand(const std::string& gun, bool secondaryInHand);
+    // A launcher in hand: the rockets it has left of the level's.
+    void ShowRocketCount(int left, int perLevel);
+    void HideRocketCount();
     void OpenTryAgainButton();
     void OpenNextLevelButton();
     void NextLevelButton();
@@ -132,6 +140,10 @@ public:
     platform::Ref<platform::Text> coinText;
     platform::Ref<platform::GameObject> PrimaryGunSwitchBtn;
     platform::Ref<platform::GameObject> SecondaryGunSwitchBtn;
+    platform::Ref<platform::Text> primaryGunLabel;
+    platform::Ref<platform::Text> secondaryGunLabel;
+    platform::Ref<platform::GameObject> rocketCountUI;
+    platform::Ref<platform::Text> rocketCountText;
     platform::Ref<platform::Text> HeadShotText;
     platform::Ref<platform::GameObject> TutorialUI;
     platform::Ref<platform::GameObject> moveLeftUI;

@@ -3,8 +3,10 @@
 #include "level/GeneralManager.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/data/ObjectCloner.h"
 #include "platform/render/components/ParticleEffect.h"
+#include "presentation/UIManager.h"
 #include "weapons/BoomstickBullet.h"
 #include "weapons/Fire.h"
 #include "weapons/MouseLook.h"
@@ -20,6 +22,11 @@ void Boomstick::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("bulletSpeed", bulletSpeed);
     fields.Field("fireParticle", fireParticle);
     fields.Field("explosionParticle", explosionParticle);
+}
+
+void Boomstick::Awake() {
+    ScopedRifle::Awake();
+    _rocketsPerLevel = bulletAmount;
 }
 
 void Boomstick::Start() {
@@ -80,6 +87,9 @@ void Boomstick::Launch() {
         loaded->SetActive(false);
     }
     bulletAmount -= 1;
+    if (auto* ui = GetScene().FindObjectOfType<UIManager>(true)) {
+        ui->ShowRocketCount(bulletAmount, _rocketsPerLevel);
+    }
     platform::GameObject* rocket = nullptr;
     while (rocket == nullptr && !rpgHeads.empty()) {
         rocket = rpgHeads.front().Get();
@@ -101,7 +111,9 @@ void Boomstick::Launch() {
         explosion->GetTransform().Detach();
     }
     if (auto* bullet = rocket->GetComponent<BoomstickBullet>()) {
-        bullet->Fire(direction, static_cast<float>(bulletSpeed), explosionParticle);
+        // No aim point (the sky): only the rocket's time tells a miss.
+        const float aimDistance = target == platform::Vec3(0.0f) ? 0.0f : length;
+        bullet->Fire(direction, static_cast<float>(bulletSpeed), explosionParticle, aimDistance);
     }
     rocket->SetLayer(0);
     if (flash != nullptr) {

@@ -31,7 +31,11 @@ public:
     Boomstick();
 
     void DescribeFields(platform::FieldVisitor& fields) override;
+    void Awake() override;
     void Start() override;
+
+    // The rockets it started the level with.
+    int RocketsPerLevel() const { return _rocketsPerLevel; }
 
     // Set in the scene: the rocket shown loaded (and the template of every
     // copy), the rockets of one level, their speed in units per second, the
@@ -54,6 +58,8 @@ protected:
 private:
     void MakeRockets();
     void Launch();
+
+    int _rocketsPerLevel = 0;
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/components/ParticleEffect.h"
 #include "platform/services/Services.h"
+#include "presentation/HitMarker.h"
 #include "presentation/UIManager.h"
 #include "progression/PlayerPrefManager.h"
 
@@ -30,6 +31,14 @@ void Fire::DescribeFields(platform::FieldVisitor& fields) {
 void Fire::Start() {
     _mainCamera = platform::Camera::Main(GetScene());
     _uiManager = GetScene().FindObjectOfType<UIManager>();
+    // The in-level screen is hidden until the level starts.
+    _hitMarker = GetScene().FindObjectOfType<HitMarker>(true);
+}
+
+void Fire::Mark(HitKind kind) {
+    if (HitMarker* marker = _hitMarker.Get()) {
+        marker->Show(kind);
+    }
 }
 
 Boss* Fire::CurrentBoss() const {
@@ -93,6 +102,7 @@ void Fire::RayCastOperation() {
     platform::RaycastHit hit;
     if (!CastAimRay(hit) || hit.gameObject == nullptr) {
         MissedShot();
+        Mark(HitKind::Miss);
         return;
     }
     platform::GameObject* body = hit.bodyObject != nullptr ? hit.bodyObject : hit.gameObject;
@@ -104,6 +114,7 @@ void Fire::RayCastOperation() {
         BossTakeHit(hit);
     } else {
         MissedShot();
+        Mark(HitKind::Miss);
     }
 }
 
@@ -125,6 +136,7 @@ void Fire::NpcHit(const platform::RaycastHit& hit) {
     const bool headShot = hit.gameObject->Name() == kHeadName;
     const platform::Ref<ContestantBase> contestant(npc);
     npc->TakeHit();
+    Mark(headShot ? HitKind::Head : HitKind::Body);
     PlayBloodParticle(hit.point);
     // The labels float over the figure shot, where the scope is looking.
     if (headShot) {
@@ -152,10 +164,12 @@ void Fire::GuardHit(const platform::RaycastHit& hit) {
         return;  // a scene error: no blood, no effect
     }
     guard->TakeHit();
+    Mark(HitKind::Body);
     PlayBloodParticle(hit.point);
 }
 
 void Fire::BossTakeHit(const platform::RaycastHit& hit) {
+    Mark(HitKind::Body);
     PlayBloodParticle(hit.point);
     if (Boss* boss = CurrentBoss()) {
         boss->TakeHit();

@@ -14,6 +14,8 @@ class ParticleEffect;
 namespace game {
 
 class Boss;
+class HitMarker;
+enum class HitKind;
 class UIManager;
 
 // Hit resolution: the one place that decides what a shot hit and what
@@ -27,6 +29,8 @@ class UIManager;
 //   3. the hit body's object "Guard"    -> guard hit
 //   4. the hit collider's object "OldMan" -> boss hit
 //   5. anything else                    -> missed shot
+// Each classified shot shows its mark at the crosshair: a head, a body (a
+// contestant's, a guard's or the boss's) or a miss.
 // The guard rule reads the rigid body's object; the other two the collider's.
 //
 // Shots are counted per call, never per hit. Fire keeps no state between
@@ -69,10 +73,12 @@ private:
     void GuardHit(const platform::RaycastHit& hit);
     void BossTakeHit(const platform::RaycastHit& hit);
     void PlayBloodParticle(const platform::Vec3& pos);
+    void Mark(HitKind kind);
     platform::Camera* MainCamera();
 
     platform::Ref<platform::Camera> _mainCamera;
     platform::Ref<UIManager> _uiManager;
+    platform::Ref<HitMarker> _hitMarker;
     platform::Ref<platform::Component> _currentBoss;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/components/ParticleEffect.h"
+#include "presentation/HitMarker.h"
 #include "presentation/SoundManager.h"
 
 namespace game {
@@ -21,8 +22,10 @@ void Projectile::DescribeFields(platform::FieldVisitor& fields) {
 }
 
 void Projectile::Fire(const platform::Vec3& direction, float speed,
-                      platform::Ref<platform::ParticleEffect> explode) {
+                      platform::Ref<platform::ParticleEffect> explode, float aimDistance) {
     _explosion = explode;
+    _aimDistance = aimDistance;
+    _flown = 0.0f;
     _isActive = true;
     _fired = true;
     _direction = direction;
@@ -36,6 +39,10 @@ void Projectile::Update() {
     const float dt = GetTime().DeltaTime();
     platform::Transform& t = GetTransform();
     t.SetPosition(t.Position() + _direction * (_speed * dt));
+    _flown += _speed * dt;
+    if (_aimDistance > 0.0f && _flown > _aimDistance + kMissMargin) {
+        TellMiss();
+    }
     t.SetLocalScale(t.LocalScale() + platform::Vec3(_traits.growthPerSecond * dt));
     // The trigger grows with the model.
     for (platform::Collider* collider : GetGameObject().GetComponents<platform::Collider>()) {
@@ -43,6 +50,7 @@ void Projectile::Update() {
     }
     timeLimit -= dt;
     if (timeLimit <= 0.0f && !GetGameObject().DestroyPending()) {
+        TellMiss();
         GetScene().Destroy(&GetGameObject());
     }
 }
@@ -59,11 +67,21 @@ void Projectile::OnTriggerEnter(platform::Collider& other) {
     PlayExplosionAnimation();
 }
 
+void Projectile::TellMiss() {
+    if (_exploded || _missTold) {
+        return;
+    }
+    _missTold = true;
+    ShowHitMarker(GetScene(), HitKind::Miss);
+}
+
 void Projectile::PlayExplosionAnimation() {
     if (_exploded) {
         return;
     }
     _exploded = true;
+    // Even after a miss was told: whatever it hits later is a hit too.
+    ShowHitMarker(GetScene(), HitKind::Body);
     platform::ParticleEffect* explosion = _explosion.Get();
     if (explosion == nullptr && _traits.explosionNeedsEffect) {
         return;

@@ -42,8 +42,14 @@ public:
     void OnTriggerEnter(platform::Collider& other) override;
 
     // Launches it along the unit `direction` at `speed` units per second;
-    // `explode` is the effect played where it explodes.
-    void Fire(const platform::Vec3& direction, float speed, platform::Ref<platform::ParticleEffect> explode);
+    // `explode` is the effect played where it explodes. The shooter's hit
+    // marker shows a hit at the first explosion, and a miss once it has flown
+    // kMissMargin past `aimDistance` (the aim point; 0 when there was none) or
+    // its time runs out without one: a rocket that flies past the boss is
+    // told as a miss while the boss is still in view.
+    void Fire(const platform::Vec3& direction, float speed, platform::Ref<platform::ParticleEffect> explode,
+              float aimDistance = 0.0f);
+    static constexpr float kMissMargin = 4.0f;
 
     bool IsActive() const { return _isActive; }
     bool Fired() const { return _fired; }
@@ -55,6 +61,7 @@ public:
 
 private:
     void PlayExplosionAnimation();
+    void TellMiss();
 
     const ProjectileTraits& _traits;
     platform::Ref<platform::ParticleEffect> _explosion;
@@ -63,6 +70,9 @@ private:
     bool _fired = false;
     float _speed = 0.0f;
     bool _exploded = false;
+    bool _missTold = false;
+    float _aimDistance = 0.0f;
+    float _flown = 0.0f;
 };
 
 }  // namespace game

@@ -7,7 +7,10 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/prefs/PrefsStore.h"
+#include "presentation/UIManager.h"
+#include "weapons/Boomstick.h"
 #include "weapons/Gun.h"
 
 namespace game {
@@ -20,6 +23,7 @@ void Scope::DescribeFields(platform::FieldVisitor& fields) {
 
 void Scope::Start() {
     _generalManager = GeneralManager::Instance;
+    _uiManager = GetScene().FindObjectOfType<UIManager>(true);
     LoadCurrentGuns();
 }
 
@@ -82,8 +86,23 @@ void Scope::ChangeGunReferences() {
     _secondaryGun = _secondaryGunTemp;
     _currentGun = _mainGun;
     Activate(_currentGun.Get());
+    ShowGunInHand();
     if (GeneralManager* manager = _generalManager.Get()) {
         manager->GetGunScopes();
+    }
+}
+
+void Scope::ShowGunInHand() {
+    UIManager* ui = _uiManager.Get();
+    const platform::Component* gun = _currentGun.Get();
+    if (ui == nullptr || gun == nullptr) {
+        return;
+    }
+    ui->ShowGunInHand(gun->GetGameObject().Name(), _currentGun == _secondaryGun && _secondaryGun != _mainGun);
+    if (const auto* launcher = dynamic_cast<const Boomstick*>(gun)) {
+        ui->ShowRocketCount(launcher->bulletAmount, launcher->RocketsPerLevel());
+    } else {
+        ui->HideRocketCount();
     }
 }
 
@@ -91,6 +110,7 @@ void Scope::ChangeGun() {
     DeActivate(_currentGun.Get());
     _currentGun = _currentGun == _mainGun ? _secondaryGun : _mainGun;
     Activate(_currentGun.Get());
+    ShowGunInHand();
 }
 
 void Scope::SecondaryGun() {
@@ -100,6 +120,7 @@ void Scope::SecondaryGun() {
     DeActivate(_currentGun.Get());
     _currentGun = _secondaryGun;
     Activate(_currentGun.Get());
+    ShowGunInHand();
 }
 
 void Scope::UpgradeScopeFieldOfView() {

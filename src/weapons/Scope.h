@@ -13,6 +13,7 @@ namespace game {
 
 class GeneralManager;
 class Gun;
+class UIManager;
 
 // The loadout of the level: one main and one secondary gun, and which of the
 // two is in hand. Both are loaded by name from saved progress
@@ -69,10 +70,13 @@ public:
 
 private:
     void ChangeGunReferences();
+    // The in-level screen's gun button and rocket count follow the gun in hand.
+    void ShowGunInHand();
     static void Activate(platform::Component* gun);
     static void DeActivate(platform::Component* gun);
 
     platform::Ref<GeneralManager> _generalManager;
+    platform::Ref<UIManager> _uiManager;
     platform::Ref<platform::Component> _currentGun;
     platform::Ref<platform::Component> _mainGun;
     platform::Ref<platform::Component> _secondaryGun;
