@@ -8,6 +8,7 @@
 #include "contestants/NpcController.h"
 #include "level/CounterManager.h"
 #include "level/EnvironmentManager.h"
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -55,6 +56,7 @@ void GeneralManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("environmentManager", environmentManager);
     fields.Field("_counterManager", _counterManager);
     fields.Field("player", player);
+    fields.Field("weaponCamera", weaponCamera);
     fields.Field("sniperTower", sniperTower);
     fields.Field("towerGuard", towerGuard);
     fields.Field("killerGuard", killerGuard);
@@ -252,6 +254,12 @@ void GeneralManager::GameOverWinUI() {
         ui->OpenGameOverUI();
         ui->OpenWinUI();
     }
+    // The level stays in view, dimmed, under the screens, but not the gun
+    // in hand. The component goes, not its object: a shot that ends after
+    // the level does turns the object on again.
+    if (platform::Camera* view = weaponCamera.Get()) {
+        view->SetEnabled(false);
+    }
 }
 
 void GeneralManager::GameOverFailUI() {
@@ -319,6 +327,8 @@ platform::Routine GeneralManager::LevelFailCamera(bool guardKill) {
 
 void GeneralManager::GameOverWinProcedure() {
     Show(player, false);
+    // The tower's own view, so the shooter's going leaves no screen on black.
+    Show(sniperTower, true);
     Show(towerGuard, true);
     if (FailScenario* figure = ScenarioOf(towerGuard)) {
         figure->Celebrate();

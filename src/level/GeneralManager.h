@@ -8,8 +8,9 @@
 #include "services/AdvertisingHandlers.h"
 
 namespace platform {
+class Camera;
 class GameObject;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -111,6 +112,8 @@ public:
     platform::Ref<CounterManager> _counterManager;
     // The shooter's own view (camera and gun); hidden by the end scenes.
     platform::Ref<platform::GameObject> player;
+    // Draws the gun models over the shooter's view; off under the end screens.
+    platform::Ref<platform::Camera> weaponCamera;
     platform::Ref<platform::GameObject> sniperTower;
     // Carries a FailScenario: the figure that stands for the shooter in the end scenes.
     platform::Ref<platform::GameObject> towerGuard;

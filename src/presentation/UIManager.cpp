@@ -17,6 +17,8 @@ using Json = nlohmann::ordered_json;
 void UIManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("StartUI", StartUI);
     fields.Field("GameOverUI", GameOverUI);
+    fields.Field("ScopeOverlay", ScopeOverlay);
+    fields.Field("CrosshairOverlay", CrosshairOverlay);
     fields.Field("InGameUI", InGameUI);
     fields.Field("shopUI", shopUI);
     fields.Field("FailUI", FailUI);
@@ -143,6 +145,8 @@ void UIManager::CloseShopUI() {
 void UIManager::OpenGameOverUI() {
     TraceOp("OpenGameOverUI");
     Show(GameOverUI);
+    Hide(ScopeOverlay);
+    Hide(CrosshairOverlay);
     CloseLightUI();
 }
 

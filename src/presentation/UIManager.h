@@ -113,6 +113,9 @@ public:
     // Widgets (shown or hidden) and texts, set in the scene.
     platform::Ref<platform::GameObject> StartUI;
     platform::Ref<platform::GameObject> GameOverUI;
+    // The guns' aim overlays: no part of the level shows over an end screen.
+    platform::Ref<platform::GameObject> ScopeOverlay;
+    platform::Ref<platform::GameObject> CrosshairOverlay;
     platform::Ref<platform::GameObject> InGameUI;
     platform::Ref<platform::GameObject> shopUI;
     platform::Ref<platform::GameObject> FailUI;

@@ -1,5 +1,6 @@
 #include "progression/ProgressUIManager.h"
 
+#include <cctype>
 #include <string>
 
 #include "level/GeneralManager.h"
@@ -46,6 +47,15 @@ void EnableAnimator(const platform::Ref<platform::Animator>& animator, bool enab
 }
 
 }  // namespace
+
+std::string ProgressUIManager::UnlockTitle(const std::string& gun) {
+    // The prize is named, as the shop names it, under the cheer.
+    std::string name = gun;
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name.empty() ? std::string("NEW GUN!") : "NEW GUN!\n" + name;
+}
 
 void ProgressUIManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("prizeGunImage", prizeGunImage);
@@ -157,6 +167,10 @@ void ProgressUIManager::UnlockGunAnimation() {
     }
     SetActive(gunUnlockBackground, true);
     EnableAnimator(_gunUnlockbackgroundAnimator, true);
+    if (platform::Text* text =
+            gunUnlockText ? gunUnlockText.Get()->GetComponent<platform::Text>() : nullptr) {
+        text->SetText(UnlockTitle(GetPrefs().GetString("nextGunToUnlock")));
+    }
     SetActive(gunUnlockText, true);
     EnableAnimator(_gunUnlockTextAnimator, true);
     PlayConfetti();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -47,6 +49,8 @@ public:
     void LosePrize();
     void PrepareForScoreUI();
     void OpenCorrectUI();
+    // The title over a completed prize: the cheer, and the gun it wins.
+    static std::string UnlockTitle(const std::string& gun);
 
     bool Revealing() const { return _isActive; }
 

@@ -35,6 +35,7 @@ void ScoreUIManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("rankImage", rankImage);
     fields.Field("rankBarFillImage", rankBarFillImage);
     fields.Field("rankScoreText", rankScoreText);
+    fields.Field("rankNameText", rankNameText);
     fields.Field("scoreText", scoreText);
     fields.Field("nextLevelButton", nextLevelButton);
     fields.Field("rankBarAnimator", rankBarAnimator);
@@ -87,6 +88,9 @@ void ScoreUIManager::ShowRankPicture() {
     if (platform::Image* image = rankImage.Get(); image != nullptr && ranks != nullptr) {
         image->SetPicture(ranks->GetRankImage(_currentRankName));
     }
+    if (platform::Text* name = rankNameText.Get()) {
+        name->SetText(GetPrefs().GetString(RankState::RankKey(_currentRank, "_Name")));
+    }
 }
 
 void ScoreUIManager::Start() {
@@ -114,6 +118,15 @@ void ScoreUIManager::Update() {
         return;
     }
     _counter = _sleepTime;
+    if (_sessionScore <= 0.0f) {
+        // Nothing to count: the bar stays where the rank stood.
+        _active = false;
+        Finished();
+        if (platform::Text* text = scoreText.Get()) {
+            text->GetGameObject().SetActive(false);
+        }
+        return;
+    }
     _sessionScore -= 1.0f;
     PlaySound("Tick");
     if (_sessionScore <= 0.0f) {

@@ -50,6 +50,7 @@ public:
     platform::Ref<platform::Image> rankImage;
     platform::Ref<platform::Image> rankBarFillImage;
     platform::Ref<platform::Text> rankScoreText;
+    platform::Ref<platform::Text> rankNameText;
     platform::Ref<platform::Text> scoreText;
     platform::Ref<platform::GameObject> nextLevelButton;
     platform::Ref<platform::Animator> rankBarAnimator;

@@ -52,13 +52,6 @@ void Boomstick::MakeRockets() {
     }
 }
 
-void Boomstick::ShowScopeOverlay(bool scoped) {
-    // Only the overlay: the launcher model stays in view while scoped.
-    if (auto* image = scopeImage.Get()) {
-        image->SetActive(scoped);
-    }
-}
-
 platform::Routine Boomstick::FireGun() {
     if (auto* look = mouseLook.Get()) {
         look->ShakeCamera(shakeStrength, shakeDuration);

@@ -18,8 +18,8 @@ namespace game {
 // crosshair instead of hitting by ray. It carries bulletAmount rockets per
 // level, copied from the loaded rocket `rpgHead` before its first frame;
 // once they are gone a release does nothing and the launcher stays scoped
-// until it is put away. Its scoped view never hides the gun-model view, so
-// the launcher stays on screen.
+// until it is put away. Scoped, it hides the gun-model view as a rifle does,
+// so the launcher is never drawn over the scope.
 //
 // A launched rocket (BoomstickBullet) is detached and lives on its own:
 // putting the launcher away does not stop it. The launch flash and the
@@ -53,7 +53,6 @@ protected:
     bool ReadyToFire() const override { return bulletAmount > 0; }
     platform::Routine FireGun() override;
     platform::Routine WaitFireRate() override;
-    void ShowScopeOverlay(bool scoped) override;
 
 private:
     void MakeRockets();

@@ -1,5 +1,6 @@
 #include "weapons/RapidFireGun.h"
 
+#include "level/LevelState.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -54,7 +55,11 @@ void RapidFireGun::Start() {
 void RapidFireGun::ActivateGun() {
     _activated = true;
     GetGameObject().SetActive(true);
-    if (auto* image = m_scopeImage.Get()) {
+    // Put away and taken out again as the end screens come up, the gun
+    // leaves its crosshair off: nothing of the shooter's view shows over them.
+    const LevelState* level = LevelState::Current();
+    const bool ended = level != nullptr && level->CurrentState() == GameState::GameEnd;
+    if (auto* image = m_scopeImage.Get(); image != nullptr && !ended) {
         image->SetActive(true);
     }
 }

@@ -79,6 +79,7 @@ protected:
         screen->watchAdBtn = ui->watchAdButton;
         screen->gunUnlockBackground = Object("background", screenObject);
         screen->gunUnlockText = Object("unlockText", screenObject);
+        screen->gunUnlockText.Get()->AddComponent<platform::Text>()->SetText("NEW GUN!");
         screen->winUI = win;
         score = Object("ScoreUI");
         score->SetActive(false);
@@ -128,6 +129,8 @@ TEST_F(ProgressScreenTest, ACompletePrizeWaitsForTheChoiceAndIsClaimedOnce) {
     EXPECT_EQ(screen->progressText.Get()->GetText(), "%100");
     EXPECT_FLOAT_EQ(screen->prizeGunBlackOverlayImage.Get()->FillAmount(), 0.0f);
     EXPECT_TRUE(screen->gunUnlockText.Get()->ActiveSelf());
+    // The prize is named.
+    EXPECT_EQ(screen->gunUnlockText.Get()->GetComponent<platform::Text>()->GetText(), "NEW GUN!\nBOOMSTICK");
     EXPECT_TRUE(ui->watchAdButton.Get()->ActiveSelf());
     EXPECT_TRUE(ui->loseItButton.Get()->ActiveSelf());
     EXPECT_FALSE(ui->nextLevelButton.Get()->ActiveSelf());

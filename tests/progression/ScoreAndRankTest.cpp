@@ -173,6 +173,8 @@ protected:
         screen->rankScoreText =
             scene.CreateObject("rankScoreText", screenObject)->AddComponent<platform::Text>();
         screen->scoreText = scene.CreateObject("scoreText", screenObject)->AddComponent<platform::Text>();
+        screen->rankNameText =
+            scene.CreateObject("rankNameText", screenObject)->AddComponent<platform::Text>();
         auto* bar = scene.CreateObject("rankBar", screenObject);
         screen->rankBarAnimator = bar->AddComponent<platform::Animator>();
         screen->rankFillAnimator =
@@ -257,8 +259,19 @@ TEST_F(ScoreScreenTest, ARankFilledDuringTheCountMovesOnWithAFlourish) {
     EXPECT_TRUE(rankUp);
     EXPECT_EQ(screen->confettiParticle.Get()->PlayCount(), 1);
     EXPECT_EQ(screen->rankImage.Get()->Picture(), "Rank_2");
+    EXPECT_EQ(screen->rankNameText.Get()->GetText(), "THE TRIANGLES");
     EXPECT_EQ(Prefs().GetInt("currentRank"), 2);
     EXPECT_FLOAT_EQ(Progress(2), 4.0f);
+}
+
+TEST_F(ScoreScreenTest, AScoreOfNothingLeavesTheBarWhereTheRankStoodUnderTheRanksName) {
+    Session(0, 0, 3);
+    ShowAndCount();
+    EXPECT_EQ(screen->rankNameText.Get()->GetText(), "THE CIRCLES");
+    EXPECT_EQ(screen->rankScoreText.Get()->GetText(), "0/1000");
+    EXPECT_FLOAT_EQ(screen->rankBarFillImage.Get()->FillAmount(), 0.0f);
+    EXPECT_FLOAT_EQ(Progress(1), 0.0f);
+    EXPECT_FALSE(screen->scoreText.Get()->GetGameObject().ActiveSelf());
 }
 
 TEST_F(ScoreScreenTest, TheLastRankNeverRises) {

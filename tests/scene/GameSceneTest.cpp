@@ -266,6 +266,79 @@ TEST(GameScene, ShootingARunnerThatKeptTheRulesEndsInTheFailSceneFromTheTower) {
     EXPECT_TRUE(Shown(run, "SkipUIBtn"));
 }
 
+// Every image with a picture under `node` whose picture is `picture`, by object name.
+void CollectCards(const nlohmann::json& node, const std::string& picture,
+                  std::vector<std::pair<std::string, float>>& out) {
+    if (node.is_object()) {
+        for (const auto& component : node.value("components", nlohmann::json::array())) {
+            const nlohmann::json fields = component.value("fields", nlohmann::json::object());
+            if (component.value("type", "") == "Image" && fields.value("picture", "") == picture) {
+                out.emplace_back(node.value("name", "?"),
+                                 fields.value("color", std::vector<float>{1, 1, 1, 1})[3]);
+            }
+        }
+    }
+    if (node.is_object() || node.is_array()) {
+        for (const auto& child : node) {
+            CollectCards(child, picture, out);
+        }
+    }
+}
+
+TEST(GameScene, PanelCardsAreOpaqueSoNothingUnderThemShowsThrough) {
+    for (const char* file : {"scenes/Game.json", "templates/PauseMenu.json"}) {
+        std::ifstream in(scene_test::AssetsDir() / file);
+        std::vector<std::pair<std::string, float>> cards;
+        CollectCards(nlohmann::json::parse(in), "Panel", cards);
+        EXPECT_GE(cards.size(), 2u) << file;
+        for (const auto& [name, alpha] : cards) {
+            EXPECT_EQ(alpha, 1.0f) << file << ": " << name;
+        }
+    }
+}
+
+TEST(GameScene, NothingOfTheShootersViewShowsOverTheEndScreens) {
+    // Only cameras that draw: the gun models' own, and the one under the screens.
+    const auto drawing = [](GameRun& run, const std::string& name) {
+        platform::GameObject* object = run.Object(name);
+        auto* camera = object != nullptr ? object->GetComponent<platform::Camera>() : nullptr;
+        return camera != nullptr && object->ActiveInHierarchy() && camera->Enabled();
+    };
+    struct Case {
+        bool devPass;  // the developer's pass, which takes the shooter away
+        const char* viewUnder;
+    };
+    for (const Case& c : {Case{false, "Main Camera"}, Case{true, "TowerViewCamera"}}) {
+        SCOPED_TRACE(c.viewUnder);
+        GameRun run;
+        run.Frames(2);
+        GeneralManager* manager = GeneralManager::Instance.Get();
+        manager->DeveloperInstantGameStart();
+        run.Frames(2);
+        manager->DeveloperInstantBossLevel();
+        run.Frames(30);
+        // The boss fight's gun held down: its crosshair and model are up.
+        run.engine->GetSystem<platform::Input>()->PointerDown({640.0f, 300.0f});
+        run.Frames(30);
+        ASSERT_TRUE(Shown(run, "CrosshairOverlay"));
+        ASSERT_TRUE(drawing(run, "WeaponCamera"));
+        if (c.devPass) {
+            manager->DeveloperInstantLevelPassed();
+        } else {
+            manager->DeveloperKillBoos();
+        }
+        run.Frames(120);
+        ASSERT_EQ(manager->CurrentState(), GameState::GameEnd);
+        ASSERT_TRUE(Shown(run, "GameOverUI"));
+        EXPECT_FALSE(Shown(run, "CrosshairOverlay"));
+        EXPECT_FALSE(Shown(run, "ScopeOverlay"));
+        EXPECT_FALSE(drawing(run, "WeaponCamera"));
+        // The level stays in view under the screen's dimming, never black.
+        EXPECT_TRUE(drawing(run, c.viewUnder));
+        run.engine->GetSystem<platform::Input>()->PointerUp();
+    }
+}
+
 TEST(GameScene, DragsTurnTheShootersViewSidewaysAndUpAndDown) {
     struct Case {
         platform::Vec2 drag;  // pixels

@@ -99,7 +99,8 @@ TEST(Boomstick, RocketsRunOutThenAReleaseDoesNothingAndTheLauncherStaysScoped) {
     EXPECT_EQ(rig.Plays(mark, "Boomstick"), 3);
     EXPECT_EQ(rig.Plays(mark, "BoomstickReload"), 3);
     EXPECT_EQ(w.Pref("shotsFired"), 3);
-    // The launcher is not a rifle: its model stays in view while scoped.
+    // Out of the scope between shots, the launcher model is in view again.
+    EXPECT_FALSE(rig.launcher->scopeImage->ActiveSelf());
     EXPECT_TRUE(rig.launcher->weaponCamera->ActiveSelf());
 
     const size_t empty = w.Mark();
@@ -108,6 +109,8 @@ TEST(Boomstick, RocketsRunOutThenAReleaseDoesNothingAndTheLauncherStaysScoped) {
     EXPECT_EQ(w.Played(empty), std::vector<std::string>{});
     EXPECT_EQ(w.Pref("shotsFired"), 3);
     EXPECT_TRUE(rig.launcher->scopeImage->ActiveSelf());
+    // The model is never drawn over the scope.
+    EXPECT_FALSE(rig.launcher->weaponCamera->ActiveSelf());
     EXPECT_FLOAT_EQ(w.camera->FieldOfView(), 20.0f);
     EXPECT_FALSE(rig.launcher->CanFire());
     // Put away and taken out again, it still has nothing to launch.
