@@ -46,6 +46,14 @@ protected:
         ops.Register<Switchboard>("AddCoins", &Switchboard::AddCoins);
         ops.Register<Switchboard>("SetSpeed", &Switchboard::SetSpeed);
         ops.Register<Switchboard>("Say", &Switchboard::Say);
+        // Shows whichever of the two switch buttons is hidden, hides the other.
+        ops.Register("Switchboard", "Swap", [](Component& c) {
+            for (const char* name : {"ToSecond", "ToMain"}) {
+                if (GameObject* button = c.GetScene().Find(name, true)) {
+                    button->SetActive(!button->ActiveSelf());
+                }
+            }
+        });
         // An operation that tears down what later bindings point at.
         ops.Register("Switchboard", "DestroyOthers", [](Component& c) {
             if (GameObject* other = c.GetScene().Find("Other")) {
@@ -157,6 +165,66 @@ TEST_F(ButtonTest, ThePressShowsWhileTheFingerStaysOnTheButton) {
     // The look is not behaviour: nothing of it reaches the trace.
     for (const std::string& line : engine.GetTrace().Captured()) {
         EXPECT_EQ(line.find("ressed"), std::string::npos) << line;
+    }
+}
+
+// Two buttons in one place that swap on a click, as a gun switch and its
+// way back do, each with the same key.
+constexpr const char* kSwitch = R"({"format": 1, "objects": [
+    {"name": "Managers", "components": [{"type": "Switchboard"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "ToSecond", "components": [
+            {"type": "Widget", "fields": {"sizeDelta": [200, 80]}}, {"type": "Image"},
+            {"type": "Button", "fields": {"shortcut": "Q"}},
+            {"type": "ClickBinding", "fields": {"target": "Managers", "component": "Switchboard",
+                                               "operation": "Say", "argument": "second"}},
+            {"type": "ClickBinding", "fields": {"target": "Managers", "component": "Switchboard",
+                                               "operation": "Swap"}}]},
+        {"name": "ToMain", "active": false, "components": [
+            {"type": "Widget", "fields": {"sizeDelta": [200, 80]}}, {"type": "Image"},
+            {"type": "Button", "fields": {"shortcut": "Q"}},
+            {"type": "ClickBinding", "fields": {"target": "Managers", "component": "Switchboard",
+                                               "operation": "Say", "argument": "main"}},
+            {"type": "ClickBinding", "fields": {"target": "Managers", "component": "Switchboard",
+                                               "operation": "Swap"}}]}]}]})";
+
+TEST_F(ButtonTest, AShortcutKeyClicksTheShownButtonOncePerPressAndWaitsOutAPause) {
+    Load(kSwitch);
+    auto* input = engine.AddSystem(std::make_unique<Input>());
+    engine.AddSystem(std::make_unique<UiPointerSystem>());
+    auto* board = scene.Find("Managers")->GetComponent<Switchboard>();
+    struct Step {
+        const char* what;
+        std::function<void()> feed;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Step> steps = {
+        {"Q down", [&] { input->KeyDown("Q"); }, {"say second"}},
+        {"Q held", [] {}, {"say second"}},
+        {"Q up and down again",
+         [&] {
+             input->KeyUp("Q");
+             input->KeyDown("Q");
+         },
+         {"say second", "say main"}},
+        {"another key",
+         [&] {
+             input->KeyUp("Q");
+             input->KeyDown("W");
+         },
+         {"say second", "say main"}},
+        {"Q behind a pause",
+         [&] {
+             engine.RequestPause(true);
+             input->KeyDown("Q");
+         },
+         {"say second", "say main"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.feed();
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(board->calls, step.calls);
     }
 }
 

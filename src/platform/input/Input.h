@@ -58,6 +58,7 @@ public:
     bool GetKey(const std::string& key) const { return _keysHeld.count(key) != 0; }
     bool GetKeyDown(const std::string& key) const { return _keysDown.count(key) != 0; }
     bool GetKeyUp(const std::string& key) const { return _keysUp.count(key) != 0; }
+    const std::set<std::string>& KeysDownThisFrame() const { return _keysDown; }
     // Whether the window has the keyboard and mouse (always, headless), and
     // whether it lost them since the last frame.
     bool HasFocus() const { return _focused; }

@@ -8,6 +8,7 @@ namespace platform {
 
 void Button::DescribeFields(FieldVisitor& fields) {
     fields.Field("interactable", interactable);
+    fields.Field("shortcut", shortcut);
 }
 
 bool Button::Click() {

@@ -42,6 +42,9 @@ public:
     std::vector<ClickBinding*> Bindings() const;
 
     bool interactable = true;
+    // A key (as Input names it, "Q") that clicks the button while it is
+    // shown, for a player whose pointer is busy aiming; empty for none.
+    std::string shortcut;
 
 private:
     bool _pressed = false;

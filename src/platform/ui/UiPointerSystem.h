@@ -6,6 +6,8 @@
 namespace platform {
 
 class Button;
+class Input;
+class Scene;
 
 // Turns the primary pointer into button clicks, as a finger on a touch
 // screen does: a button is clicked when the pointer goes down on it and comes
@@ -19,6 +21,9 @@ public:
     void BeginFrame(Engine& engine) override;
 
 private:
+    // Clicks every shown button whose shortcut key went down this frame.
+    void ClickShortcuts(Scene& scene, const Input& input);
+
     Ref<Button> _pressed;
 };
 
