@@ -154,6 +154,12 @@ TEST_F(ButtonTest, ThePressShowsWhileTheFingerStaysOnTheButton) {
         {"down beside it", [&] { input->PointerDown(off); }, false, 2},
         {"dragged onto it", [&] { input->PointerMove(on); }, false, 2},
         {"released there", [&] { input->PointerUp(); }, false, 2},
+        {"a quick click, down and up between two frames",
+         [&] {
+             input->PointerDown(on, PointerKind::Mouse);
+             input->PointerUp();
+         },
+         false, 4},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
