@@ -179,6 +179,44 @@ TEST_F(TutorialTest, ShootingTheMarkedRunnerPassesItAndPlayLeadsStraightIntoTheL
     EXPECT_NE(std::find(gameWords.begin(), gameWords.end(), "state Play"), gameWords.end());
 }
 
+TEST_F(TutorialTest, ItMarksTheRunnerWhoMovedShowsTheHitAndSoundsTheLightsAndTheFoulAsTheGameDoes) {
+    const auto events = Sim({"--start-scene", "2", "--seconds", "6"},
+                            kPastThePanel +
+                                "{\"f\":240,\"op\":\"aim\",\"target\":\"Runner 3\"}\n"
+                                "{\"f\":241,\"op\":\"release\"}\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto frameOf = [&](const json& match) {
+        for (const json& e : events) {
+            bool all = true;
+            for (const auto& [key, value] : match.items()) {
+                all = all && e.contains(key) && e[key] == value;
+            }
+            if (all) {
+                return e["f"].get<int>();
+            }
+        }
+        return -1;
+    };
+    const int marked = frameOf({{"k", "npc"}, {"name", "Runner 3"}, {"event", "marked"}});
+    const int dead = frameOf({{"k", "npc"}, {"name", "Runner 3"}, {"event", "dead"}});
+    ASSERT_GE(marked, 0);
+    ASSERT_GE(dead, 0);
+    EXPECT_EQ(frameOf({{"k", "ui"}, {"op", "ShowTargetMarker"}, {"args", {"Runner 3"}}}), marked);
+    EXPECT_EQ(frameOf({{"k", "ui"}, {"op", "HitMarker"}}), dead);
+    // Its mark goes with it.
+    const int hidden = frameOf({{"k", "ui"}, {"op", "HideTargetMarker"}, {"args", {"Runner 3"}}});
+    EXPECT_GE(hidden, dead);
+    EXPECT_LE(hidden, dead + 1);
+    // Nobody else was marked on screen.
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const json& e) { return e["k"] == "ui" && e["op"] == "ShowTargetMarker"; }),
+              1);
+    const int failed = frameOf({{"k", "npc"}, {"name", "Runner 3"}, {"event", "failed"}});
+    EXPECT_EQ(frameOf({{"k", "sound"}, {"op", "play"}, {"name", "Foul"}}), failed);
+    EXPECT_GE(frameOf({{"k", "sound"}, {"op", "play"}, {"name", "LightGreen"}}), 0);
+    EXPECT_GE(frameOf({{"k", "sound"}, {"op", "play"}, {"name", "LightRed"}}), 0);
+}
+
 TEST_F(TutorialTest, AMarkedRunnerWhoEscapesFailsItAndTryAgainStartsItAfresh) {
     // Nobody shoots: Runner 3 gets away at 17.6 s, some 14 s after it turned back.
     Sim({"--start-scene", "2", "--seconds", "21"},

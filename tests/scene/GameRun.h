@@ -42,6 +42,8 @@ struct GameRun {
         std::uint64_t seed = 1;  // as sim's default
         // Saved before the scene starts, as an earlier launch would have left them.
         std::vector<std::pair<std::string, int>> savedInts = {};
+        // A machine without one words its prompts for a mouse.
+        bool touchScreen = true;
     };
 
     explicit GameRun(int startScene = 1, int width = 1280, int height = 720)
@@ -60,6 +62,9 @@ struct GameRun {
         for (const auto& [key, value] : setup.savedInts) {
             engine->GetPrefs().SetInt(key, value);
         }
+        platform::Engine::Devices devices = engine->GetDevices();
+        devices.touchScreen = setup.touchScreen;
+        engine->SetDevices(devices);
         app::StartScene(*engine, setup.startScene);
     }
 

@@ -12,6 +12,9 @@
 #include "level/TutorialManager.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "presentation/TargetMarkers.h"
 
 namespace {
 
@@ -20,7 +23,9 @@ using scene_test::GameRun;
 constexpr int kTutorialScene = 2;
 
 struct Tutorial {
-    explicit Tutorial(int width = 1280, int height = 720) : run(kTutorialScene, width, height) {
+    explicit Tutorial(int width = 1280, int height = 720)
+        : Tutorial(GameRun::Setup{.startScene = kTutorialScene, .width = width, .height = height}) {}
+    explicit Tutorial(const GameRun::Setup& setup) : run(setup) {
         run.Frames(1);
         overlay = run.Scene().FindObjectOfType<game::TutorialManager>();
         manager = game::GameManagerTutorial::Instance.Get();
@@ -129,6 +134,46 @@ TEST(TutorialSceneTest, AScopeHeldWhenThePanelCameUpDoesNotFireOnTheReleaseThatC
     for (const game::NpcTutorial* npc : tutorial.runners) {
         EXPECT_FALSE(npc->IsDead()) << npc->GetGameObject().Name();
     }
+}
+
+TEST(TutorialSceneTest, TheAimHintIsWordedForThePointerTheMachineHas) {
+    struct Case {
+        bool touchScreen;
+        const char* words;
+        const char* picture;
+    };
+    for (const auto& [touchScreen, words, picture] :
+         {Case{true, "Drag to aim. Press to scope in, release to fire.", "TutorialHand"},
+          Case{false, "Move the mouse to look. Hold the left button to scope in, release to fire.",
+               "TutorialMouse"}}) {
+        SCOPED_TRACE(touchScreen ? "touch screen" : "mouse");
+        Tutorial tutorial(GameRun::Setup{.startScene = kTutorialScene, .touchScreen = touchScreen});
+        platform::GameObject* hint = tutorial.run.Object("AimHint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->ActiveInHierarchy());
+        const platform::Transform* labelObject = hint->GetTransform().Find("Label");
+        ASSERT_NE(labelObject, nullptr);
+        const auto* label = labelObject->GetGameObject().GetComponent<platform::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), words);
+        EXPECT_EQ(hint->GetComponent<platform::Image>()->Picture(), picture);
+    }
+}
+
+TEST(TutorialSceneTest, TheRunnerWhoMovedOnRedIsMarkedOnScreen) {
+    Tutorial tutorial;
+    auto* markers = tutorial.run.Scene().FindObjectOfType<game::TargetMarkers>(true);
+    ASSERT_NE(markers, nullptr);
+    ASSERT_TRUE(tutorial.UntilPanel());
+    tutorial.run.Tap("ContinueBtn");
+    for (int frame = 0; frame < 60 * 5 && markers->TrackedNames().empty(); ++frame) {
+        tutorial.run.Frames(1);
+    }
+    tutorial.run.Frames(1);
+    ASSERT_EQ(markers->TrackedNames().size(), 1u);
+    // In the tower's view from the start: a mark over its head, no arrow.
+    EXPECT_EQ(markers->MarkersShown(), 1);
+    EXPECT_EQ(markers->ArrowsShown(), 0);
 }
 
 }  // namespace
