@@ -23,7 +23,7 @@ void InfoPanelManager::OnEnable() {
     const float p = RankState::Progress(GetPrefs(), GetLog(), r);
     const float q = RankState::Required(GetPrefs(), GetLog(), r);
     if (platform::Text* name = rankNameText.Get()) {
-        name->SetText(GetPrefs().GetString(RankState::RankKey(r, "_Name")));
+        name->SetText(RankState::Name(GetPrefs(), r));
     }
     if (platform::Text* score = rankScoreText.Get()) {
         score->SetText(NumberText::Pattern0(p) + "/" + NumberText::Pattern0(q));

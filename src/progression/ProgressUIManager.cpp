@@ -127,7 +127,7 @@ void ProgressUIManager::Update() {
     if (_counter < _maxInt) {
         _counter += kCountStep;
         if (platform::Text* text = progressText.Get()) {
-            text->SetText("%" + NumberText::Pattern0(_counter));
+            text->SetText(NumberText::Pattern0(_counter) + "%");
         }
     }
     platform::Image* cover = prizeGunBlackOverlayImage.Get();
@@ -143,7 +143,7 @@ void ProgressUIManager::Update() {
         }
         fill = 0.0f;
         if (platform::Text* text = progressText.Get()) {
-            text->SetText("%100");
+            text->SetText("100%");
         }
         _isActive = false;
         const std::string g = GetPrefs().GetString("nextGunToUnlock");

@@ -19,6 +19,7 @@ void RankManager::DescribeFields(platform::FieldVisitor& fields) {
     fields.Field("currentRankImage", currentRankImage);
     fields.Field("experienceFillBar", experienceFillBar);
     fields.Field("experienceText", experienceText);
+    fields.Field("rankNameText", rankNameText);
     fields.Field("rankImages", rankImages);
 }
 
@@ -101,6 +102,9 @@ void RankManager::ConstructCorrectRankInfo() {
     }
     if (platform::Text* text = experienceText.Get()) {
         text->SetText(NumberText::Shortest(p) + "/" + NumberText::Shortest(q));
+    }
+    if (platform::Text* name = rankNameText.Get()) {
+        name->SetText(RankState::Name(GetPrefs(), r));
     }
 }
 

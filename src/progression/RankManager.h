@@ -46,6 +46,7 @@ public:
     platform::Ref<platform::Image> currentRankImage;
     platform::Ref<platform::Image> experienceFillBar;
     platform::Ref<platform::Text> experienceText;
+    platform::Ref<platform::Text> rankNameText;
     std::vector<std::string> rankImages;
 };
 

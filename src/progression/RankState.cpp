@@ -26,6 +26,10 @@ std::string RankState::RankKey(int rank, const char* suffix) {
     return "Rank_" + NumberText::Decimal(rank) + suffix;
 }
 
+std::string RankState::Name(const platform::PrefsStore& prefs, int rank) {
+    return prefs.GetString(RankKey(rank, "_Name"));
+}
+
 int RankState::CurrentRank(const platform::PrefsStore& prefs, platform::Log& log) {
     const int rank = prefs.GetInt("currentRank", 0);
     if (rank >= 1 && rank <= kRankCount) {

@@ -26,6 +26,9 @@ public:
     static int CurrentRank(const platform::PrefsStore& prefs, platform::Log& log);
     static float Progress(const platform::PrefsStore& prefs, platform::Log& log, int rank);
     static float Required(const platform::PrefsStore& prefs, platform::Log& log, int rank);
+    // The rank's saved name ("THE CIRCLES"), as every screen that names the
+    // rank shows it.
+    static std::string Name(const platform::PrefsStore& prefs, int rank);
     // The bar's fill for progress p of requirement q; the image clamps it.
     static float Fill(float progress, float required) { return progress * 100.0f / required / 100.0f; }
 };

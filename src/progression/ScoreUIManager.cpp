@@ -89,7 +89,7 @@ void ScoreUIManager::ShowRankPicture() {
         image->SetPicture(ranks->GetRankImage(_currentRankName));
     }
     if (platform::Text* name = rankNameText.Get()) {
-        name->SetText(GetPrefs().GetString(RankState::RankKey(_currentRank, "_Name")));
+        name->SetText(RankState::Name(GetPrefs(), _currentRank));
     }
 }
 

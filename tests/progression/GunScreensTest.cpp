@@ -113,7 +113,7 @@ TEST_F(ProgressScreenTest, AHalfPrizeIsRevealedToHalfAndTheScoreFollowsASecondLa
     PassAndOpen(2);
     EXPECT_EQ(screen->prizeGunImage.Get()->Picture(), "Boomstick");
     const int frames = FramesUntilScore(600);
-    EXPECT_EQ(screen->progressText.Get()->GetText(), "%50");
+    EXPECT_EQ(screen->progressText.Get()->GetText(), "50%");
     EXPECT_LT(screen->prizeGunBlackOverlayImage.Get()->FillAmount(), 0.5f);
     EXPECT_GT(screen->prizeGunBlackOverlayImage.Get()->FillAmount(), 0.45f);
     // Half a cover takes 0.75 s to go, then a second's wait.
@@ -126,7 +126,7 @@ TEST_F(ProgressScreenTest, ACompletePrizeWaitsForTheChoiceAndIsClaimedOnce) {
     ui->nextLevelButton.Get()->SetActive(true);
     PassAndOpen(4);
     EXPECT_EQ(FramesUntilScore(600), 600);  // nothing moves on by itself
-    EXPECT_EQ(screen->progressText.Get()->GetText(), "%100");
+    EXPECT_EQ(screen->progressText.Get()->GetText(), "100%");
     EXPECT_FLOAT_EQ(screen->prizeGunBlackOverlayImage.Get()->FillAmount(), 0.0f);
     EXPECT_TRUE(screen->gunUnlockText.Get()->ActiveSelf());
     // The prize is named.

@@ -88,16 +88,18 @@ TEST_F(RankTest, WithThreePicturesTheThirdRankIsTheLast) {
     EXPECT_FLOAT_EQ(Progress(3), 1700);
 }
 
-TEST_F(RankTest, TheStartScreenShowsTheStoredRankAndAFullBarPastTheLastRequirement) {
+TEST_F(RankTest, TheStartScreenShowsTheStoredRankByNameAndAFullBarPastTheLastRequirement) {
     auto* canvas = engine.ActiveScene().CreateObject("Rank");
     ranks->currentRankImage = canvas->AddComponent<platform::Image>();
     ranks->experienceFillBar = engine.ActiveScene().CreateObject("Bar")->AddComponent<platform::Image>();
     ranks->experienceText = engine.ActiveScene().CreateObject("Text")->AddComponent<platform::Text>();
+    ranks->rankNameText = engine.ActiveScene().CreateObject("Name")->AddComponent<platform::Text>();
     SetRank(4, 1700);
     engine.Frame(kStep);
     EXPECT_EQ(ranks->currentRankImage.Get()->Picture(), "Rank_4");
     EXPECT_FLOAT_EQ(ranks->experienceFillBar.Get()->FillAmount(), 1.0f);
     EXPECT_EQ(ranks->experienceText.Get()->GetText(), "1700/1500");
+    EXPECT_EQ(ranks->rankNameText.Get()->GetText(), "THE FRONT MAN");
 }
 
 TEST_F(RankTest, ABadSaveIsNamedInAWarningAndTheCountGoesOn) {
