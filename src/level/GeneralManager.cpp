@@ -148,6 +148,8 @@ void GeneralManager::ManualGameStart() {
         ui->CloseStartUI();
         ui->OpenInGameUI();
     }
+    // The count shows the field from the countdown on, not a 0 until the go.
+    UpdatePlayerCountText();
     if (CounterManager* counter = _counterManager.Get()) {
         counter->StartCounting(kCountdownFrom);
     }

@@ -175,6 +175,9 @@ TEST(GameScene, TheStartButtonRunsTheCountdownAndThenTheLightCycle) {
     EXPECT_FALSE(Shown(run, "GreenLight"));
     ASSERT_TRUE(Shown(run, "counterText"));
     auto* counterText = run.Object("counterText")->GetComponent<platform::Text>();
+    // The field's size shows from the countdown on, not a 0 until the go.
+    const std::string field = run.Object("PlayerCountText")->GetComponent<platform::Text>()->GetText();
+    EXPECT_GT(std::atoi(field.c_str()), 0) << field;
 
     GeneralManager* manager = GeneralManager::Instance.Get();
     std::vector<std::string> numbers{counterText->GetText()};
