@@ -57,8 +57,10 @@ void AddCommon(CLI::App& cmd, Options& o, Checked& checked, const char* prefsHel
                    "Type.field=value, applied to every component of that type as it is created")
         ->take_all();
     cmd.add_flag("--dev", o.dev, "Developer commands: keys that drive the game scene");
-    cmd.add_option("--log-level", o.logLevel, "Console log level: info, warning, error, off")
-        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    cmd.add_option("--log-level", o.logLevel,
+                   "Console log level: debug, info, warning, error, off (debug also puts the "
+                   "frame-by-frame lines in the trace)")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
 }
 
 void AddAutomation(CLI::App& cmd, Options& o) {

@@ -203,6 +203,8 @@ std::unique_ptr<Engine> BuildEngine(const Options& options, const char* argv0, b
     platform::LogLevel level = platform::LogLevel::Warning;
     platform::Log::ParseLevel(options.logLevel, level);
     engine->GetLog().SetConsoleLevel(level);
+    // Asking for the frame-by-frame lines asks for them in the trace too.
+    engine->GetLog().SetTraceDebug(level == platform::LogLevel::Debug);
     engine->SetScreenSize(platform::Vec2(options.screen.width, options.screen.height));
 
     for (const std::string& set : options.sets) {

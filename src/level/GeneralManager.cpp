@@ -1,13 +1,16 @@
 #include "level/GeneralManager.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contestants/Boss.h"
 #include "contestants/FailScenario.h"
 #include "contestants/NpcController.h"
 #include "level/CounterManager.h"
 #include "level/EnvironmentManager.h"
+#include "level/LevelTrace.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
@@ -109,6 +112,22 @@ void GeneralManager::Update() {
         ManualGameStart();
     }
     LightCycleUpdate();
+    TraceDigestEachSecond();
+}
+
+void GeneralManager::TraceDigestEachSecond() {
+    const double now = GetTime().GameTime();
+    if (now + 1e-9 < _nextDigestAt) {
+        return;
+    }
+    _nextDigestAt = std::floor(now + 1e-9) + 1.0;
+    std::vector<platform::Vec3> runners;
+    for (const platform::Ref<NpcController>& entry : playerList) {
+        if (const NpcController* npc = entry.Get()) {
+            runners.push_back(npc->GetTransform().Position());
+        }
+    }
+    LevelTrace::Digest(*this, runners, _currentBoss.Get());
 }
 
 void GeneralManager::OnDestroy() {

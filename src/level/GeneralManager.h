@@ -130,6 +130,7 @@ protected:
     void OnEscapeCounted() override;
 
 private:
+    void TraceDigestEachSecond();
     platform::Routine LateGameStart();
     void PickARandomBoss();
     void BossIncoming();
@@ -145,6 +146,8 @@ private:
 
     AdvertisingHandlers _ads;
     platform::Ref<platform::Component> _currentBoss;
+    // Game time of the next once-a-second digest of where everyone stands.
+    double _nextDigestAt = 0.0;
     bool _bossActive = false;
     bool _startLevelAtOnce = false;
 };

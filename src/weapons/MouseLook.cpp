@@ -144,7 +144,7 @@ void MouseLook::GetUserInputAndUpdate() {
     }
     if (input->TouchCount() > 0) {
         const platform::Touch& touch = input->GetTouch(0);
-        GetLog().Info(NumberText::Shortest(touch.deltaPosition.x));
+        GetLog().Debug(NumberText::Shortest(touch.deltaPosition.x));
         const float h = EdgeCheckPointerX(touch.position.x, touch.deltaPosition.x, kEdgeSpeed);
         const float v = EdgeCheckPointerY(touch.position.y, touch.deltaPosition.y, kEdgeSpeed);
         // A finger resting in an edge zone turns the view every frame;
@@ -161,6 +161,10 @@ void MouseLook::GetUserInputAndUpdate() {
                                       : (UpLooksUp(touch.kind) ? v : -v) * perPixel;
             turned = true;
         }
+    } else if (UIManager* ui = _uiManager.Get(); ui != nullptr && (_fingerAtTheEdgeX || _fingerAtTheEdgeY)) {
+        // A finger lifted in an edge zone takes its arrow with it.
+        EdgeCheckPointerX(_screenWidth * 0.5f, 0.0f, 0.0f);
+        EdgeCheckPointerY(_screenHeight * 0.5f, 0.0f, 0.0f);
     }
     if (!turned) {
         return;
@@ -197,10 +201,11 @@ float MouseLook::EdgeCheckPointerX(float x, float dx, float speed) {
         }
         return speed;
     }
-    _fingerAtTheEdgeX = false;
-    if (ui != nullptr) {
+    // The arrow goes when the finger leaves the zone, not on every frame.
+    if (_fingerAtTheEdgeX && ui != nullptr) {
         ui->CloseMoveHorizontalUI();
     }
+    _fingerAtTheEdgeX = false;
     return dx;
 }
 
@@ -214,10 +219,10 @@ float MouseLook::EdgeCheckPointerY(float y, float dy, float speed) {
         _fingerAtTheEdgeY = true;
         return -speed;
     }
-    _fingerAtTheEdgeY = false;
-    if (ui != nullptr) {
+    if (_fingerAtTheEdgeY && ui != nullptr) {
         ui->CloseMoveVerticalUI();
     }
+    _fingerAtTheEdgeY = false;
     return dy;
 }
 

@@ -26,7 +26,9 @@ TEST(MouseAimWindow, AScopedMouseInWholeCountsPutsTheCrosshairOnAFarHeadAndMakes
         11.0, {9.9},
         {"--set", "NpcController.minSpeed=0", "--set", "NpcController.maxSpeed=0", "--set",
          "NpcController.stopFailChance=0", "--set", "NpcController.lateStopFailChance=0", "--set",
-         "GeneralManager.allFailChance=-1", "--set", "MouseLook.aimStepMaxDegrees=0.5"});
+         "GeneralManager.allFailChance=-1", "--set", "MouseLook.aimStepMaxDegrees=0.5",
+         // The frame-by-frame movement lines below are debug lines.
+         "--log-level", "debug"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
 
     // The scope was up before the mouse began to steer.
@@ -36,7 +38,7 @@ TEST(MouseAimWindow, AScopedMouseInWholeCountsPutsTheCrosshairOnAFarHeadAndMakes
     const double shot = run.TimeOf({{"k", "npc"}, {"name", "Runner 3"}, {"event", "headshot"}});
     ASSERT_GT(shot, 10.0) << "no head shot on Runner 3";
     EXPECT_EQ(run.TimeOf({{"k", "npc"}, {"name", "Runner 3"}, {"event", "dead"}}), shot);
-    // Each frame logs the pointer's horizontal movement: whole counts only,
+    // Each frame logs the pointer's horizontal movement (at the debug level): whole counts only,
     // and several frames of them on the way to the head.
     int moving = 0;
     for (const nlohmann::json& event : run.trace) {

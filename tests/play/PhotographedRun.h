@@ -125,9 +125,11 @@ struct PhotographedRun {
                                          "--seconds",
                                          std::to_string(seconds),
                                          "--dt",
-                                         kStep,
-                                         "--log-level",
-                                         "error"};
+                                         kStep};
+        // Quiet unless the run asks for a level of its own.
+        if (std::find(extra.begin(), extra.end(), "--log-level") == extra.end()) {
+            args.insert(args.end(), {"--log-level", "error"});
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         // Nothing is kept unless the run names a save of its own.
         if (std::find(extra.begin(), extra.end(), "--prefs") == extra.end()) {

@@ -46,7 +46,7 @@ struct AimWorld : WeaponsWorld {
     }
 };
 
-TEST(AimControl, AFingerRestingInAnEdgeZoneTurnsTheViewEveryFrameAndHoldsItsCue) {
+TEST(AimControl, AFingerRestingInAnEdgeZoneTurnsTheViewEveryFrameAndHoldsItsCueUntilLifted) {
     const float width = 1280.0f;
     const float height = 720.0f;
     struct Case {
@@ -55,42 +55,44 @@ TEST(AimControl, AFingerRestingInAnEdgeZoneTurnsTheViewEveryFrameAndHoldsItsCue)
         float yawPerFrame;
         float verticalPerFrame;
         std::vector<std::string> cuesPerFrame;
+        // What lifting the finger there takes away, once.
+        std::vector<std::string> cuesOnLift;
     };
     const std::vector<Case> cases{
-        {"middle", {640.0f, 360.0f}, 0.0f, 0.0f, {"CloseMoveHorizontalUI", "CloseMoveVerticalUI"}},
-        {"left zone", {100.0f, 360.0f}, -kEdgeTurn, 0.0f, {"OpenMoveLeftUI", "CloseMoveVerticalUI"}},
+        {"middle", {640.0f, 360.0f}, 0.0f, 0.0f, {}, {}},
+        {"left zone", {100.0f, 360.0f}, -kEdgeTurn, 0.0f, {"OpenMoveLeftUI"}, {"CloseMoveHorizontalUI"}},
         {"left zone's inner edge",
          {width / 11.0f, 360.0f},
          -kEdgeTurn,
          0.0f,
-         {"OpenMoveLeftUI", "CloseMoveVerticalUI"}},
+         {"OpenMoveLeftUI"},
+         {"CloseMoveHorizontalUI"}},
         {"right zone's inner edge",
          {width - width / 11.0f, 360.0f},
          kEdgeTurn,
          0.0f,
-         {"OpenMoveRightUI", "CloseMoveVerticalUI"}},
-        {"just left of the right zone",
-         {1163.0f, 360.0f},
-         0.0f,
-         0.0f,
-         {"CloseMoveHorizontalUI", "CloseMoveVerticalUI"}},
+         {"OpenMoveRightUI"},
+         {"CloseMoveHorizontalUI"}},
+        {"just left of the right zone", {1163.0f, 360.0f}, 0.0f, 0.0f, {}, {}},
         {"bottom zone's top edge",
          {640.0f, height / 10.0f},
          0.0f,
          kEdgeTurn,
-         {"CloseMoveHorizontalUI", "OpenMoveBottomUI"}},
-        {"just above the bottom zone",
-         {640.0f, 73.0f},
-         0.0f,
-         0.0f,
+         {"OpenMoveBottomUI"},
+         {"CloseMoveVerticalUI"}},
+        {"just above the bottom zone", {640.0f, 73.0f}, 0.0f, 0.0f, {}, {}},
+        {"top edge: no zone", {640.0f, 719.0f}, 0.0f, 0.0f, {}, {}},
+        {"bottom-left corner",
+         {50.0f, 40.0f},
+         -kEdgeTurn,
+         kEdgeTurn,
+         {"OpenMoveLeftUI", "OpenMoveBottomUI"},
          {"CloseMoveHorizontalUI", "CloseMoveVerticalUI"}},
-        {"top edge: no zone", {640.0f, 719.0f}, 0.0f, 0.0f, {"CloseMoveHorizontalUI", "CloseMoveVerticalUI"}},
-        {"bottom-left corner", {50.0f, 40.0f}, -kEdgeTurn, kEdgeTurn, {"OpenMoveLeftUI", "OpenMoveBottomUI"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         AimWorld w;
-        const size_t mark = w.Mark();
+        size_t mark = w.Mark();
         w.Press(c.at);
         w.Step(4);
         EXPECT_NEAR(Yaw(*w.player), 4.0f * c.yawPerFrame, 1e-3f);
@@ -102,6 +104,12 @@ TEST(AimControl, AFingerRestingInAnEdgeZoneTurnsTheViewEveryFrameAndHoldsItsCue)
             expected.insert(expected.end(), c.cuesPerFrame.begin(), c.cuesPerFrame.end());
         }
         EXPECT_EQ(Cues(w, mark), expected);
+        // The release frame still rests in the zone; the next takes the cue away.
+        w.Release();
+        w.Step();
+        mark = w.Mark();
+        w.Step(3);
+        EXPECT_EQ(Cues(w, mark), c.cuesOnLift);
     }
 }
 
@@ -257,15 +265,21 @@ TEST(AimControl, ScopedAMouseSettlesOnAFarHeadInWholeCountsWhereAFingersScaleJum
     }
 }
 
-TEST(AimControl, EachFrameWithAFingerDownLogsItsHorizontalMovement) {
-    AimWorld w;
-    w.Press({640.0f, 360.0f});
-    w.Step();
-    const size_t mark = w.Mark();
-    w.input->PointerMove({652.5f, 360.0f});
-    w.Step();
-    w.Step();
-    EXPECT_EQ(w.Events(mark, "log"), (std::vector<std::string>{"12.5", "0"}));
+TEST(AimControl, EachFrameWithAFingerDownLogsItsHorizontalMovementInADebugTraceOnly) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "asked for debug lines" : "by default");
+        AimWorld w;
+        w.engine.GetLog().SetTraceDebug(debug);
+        w.Press({640.0f, 360.0f});
+        w.Step();
+        const size_t mark = w.Mark();
+        w.input->PointerMove({652.5f, 360.0f});
+        w.Step();
+        w.Step();
+        const std::vector<std::string> expected =
+            debug ? std::vector<std::string>{"12.5", "0"} : std::vector<std::string>{};
+        EXPECT_EQ(w.Events(mark, "log"), expected);
+    }
 }
 
 TEST(AimControl, ScopeSensitivityIsAlwaysHalfTheBaseTakenAtCreation) {

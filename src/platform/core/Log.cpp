@@ -10,7 +10,7 @@ namespace platform {
 Log::Log(Trace* trace) : _trace(trace), _console(&std::cerr) {}
 
 void Log::Write(LogLevel level, const std::string& text) {
-    if (_trace != nullptr) {
+    if (_trace != nullptr && (level != LogLevel::Debug || _traceDebug)) {
         _trace->Emit("log", {{"level", LevelName(level)}, {"text", text}});
     }
     const std::lock_guard lock(_mutex);
@@ -29,6 +29,8 @@ int Log::CountCaptured(const std::string& text) const {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -42,7 +44,8 @@ const char* Log::LevelName(LogLevel level) {
 }
 
 bool Log::ParseLevel(const std::string& name, LogLevel& level) {
-    for (LogLevel candidate : {LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Off}) {
+    for (LogLevel candidate :
+         {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Off}) {
         if (name == LevelName(candidate)) {
             level = candidate;
             return true;

@@ -9,11 +9,13 @@ namespace platform {
 
 class Trace;
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2, Off = 3 };
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2, Off = 3 };
 
-// The debug and error log. Every line goes into the trace whatever the level;
-// lines at or above the console level are also written to the console stream
-// (standard error by default). Tests capture lines to check them. Write is
+// The debug and error log. Every line from Info up goes into the trace
+// whatever the level; Debug lines (what changes every frame) only when asked
+// for, so a trace pins what happened rather than the frame-by-frame detail.
+// Lines at or above the console level are also written to the console
+// stream (standard error by default). Tests capture lines to check them. Write is
 // safe from a worker thread (a service's completion report).
 class Log {
 public:
@@ -24,6 +26,7 @@ public:
 
     explicit Log(Trace* trace = nullptr);
 
+    void Debug(const std::string& text) { Write(LogLevel::Debug, text); }
     void Info(const std::string& text) { Write(LogLevel::Info, text); }
     void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
     void Error(const std::string& text) { Write(LogLevel::Error, text); }
@@ -32,6 +35,8 @@ public:
     void SetConsoleLevel(LogLevel level) { _consoleLevel = level; }
     void SetConsole(std::ostream* console) { _console = console; }
     void SetTrace(Trace* trace) { _trace = trace; }
+    // Whether Debug lines reach the trace (off unless asked for).
+    void SetTraceDebug(bool on) { _traceDebug = on; }
 
     void SetCapture(bool on) { _capture = on; }
     const std::vector<Line>& Captured() const { return _captured; }
@@ -40,7 +45,7 @@ public:
     void ClearCaptured() { _captured.clear(); }
 
     static const char* LevelName(LogLevel level);
-    // "info", "warning", "error", "off"; false for anything else.
+    // "debug", "info", "warning", "error", "off"; false for anything else.
     static bool ParseLevel(const std::string& name, LogLevel& level);
 
 private:
@@ -49,6 +54,7 @@ private:
     std::ostream* _console;
     LogLevel _consoleLevel = LogLevel::Warning;
     bool _capture = false;
+    bool _traceDebug = false;
     std::vector<Line> _captured;
 };
 
