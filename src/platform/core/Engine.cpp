@@ -45,8 +45,8 @@ void Engine::Frame(double rawStep) {
     }
     _time.BeginFrame(rawStep);
     _trace.SetClock(_time.FrameCount(), _time.GameTime());
-    // 2. Input: the systems' BeginFrame (the input snapshot, the screens'
-    //    pointer, the ads and platform events that fell due).
+    // 2. Input: the systems' BeginFrame (the input snapshot and the ads and
+    //    platform events that fell due, then the screens' pointer).
     for (auto& system : _systems) {
         system->BeginFrame(*this);
     }
