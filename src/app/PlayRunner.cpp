@@ -50,6 +50,7 @@ std::vector<ScreenshotRequest> ParseScreenshots(const std::vector<std::string>& 
         const std::string time = request.substr(0, colon);
         const double seconds = std::strtod(time.c_str(), &end);
         if (end == time.c_str() || *end != '\0' || !(seconds >= 0.0)) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out.
             throw UsageError("--screenshot " + request + ": '" + time + "' is not a game time in seconds");
         }
         shots.push_back({seconds, request.substr(colon + 1)});

@@ -82,6 +82,7 @@ std::vector<ScriptEvent> ScriptPlayer::Parse(const std::string& text, const std:
         auto found =
             std::find_if(kOps.begin(), kOps.end(), [&](const auto& pair) { return pair.first == op; });
         if (found == kOps.end()) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out.
             throw ScriptError(where + "unknown op '" + op + "'");
         }
         event.op = found->second;

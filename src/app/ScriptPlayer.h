@@ -59,7 +59,7 @@ class ScriptPlayer : public platform::EngineSystem {
 public:
     // What a script may hold: far more than hours of play need, and a bound
     // on what a file (or a device that never ends) can make the run read.
-    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxBytes = size_t{4} * 1024 * 1024;
     static constexpr int kMaxLines = 100'000;
 
     // Throws ScriptError naming the file, the line and the problem.

@@ -114,7 +114,7 @@ struct ShippedMap {
 };
 
 TEST(ShippedMapsTest, EveryMapIsACompleteRaceCourse) {
-    for (int map = 0; map <= 5; ++map) {
+    for (int map = 0; map < game::EnvironmentManager::kMapCount; ++map) {
         SCOPED_TRACE("Map_" + std::to_string(map));
         ShippedMap level(map);
         for (const auto& line : level.engine.GetLog().Captured()) {
@@ -184,7 +184,7 @@ TEST(ShippedMapsTest, MapsGetHarderAfterTheFirst) {
         float mainFov;
     };
     std::vector<Measure> measures;
-    for (int map = 0; map <= 5; ++map) {
+    for (int map = 0; map < game::EnvironmentManager::kMapCount; ++map) {
         ShippedMap level(map);
         Measure m{level.Contestants().size(), 0.0f, 0.0f,
                   level.info != nullptr ? level.info->mainGunFOV : 0.0f};
@@ -268,7 +268,7 @@ TEST(ShippedMapsTest, AnAllFailRedLightFailsEveryContestantAndHoldsTheLight) {
 // it finished, and one marked there stood still among the finished crowd
 // with the light red for good, nobody able to tell which it was.
 TEST(ShippedMapsTest, FinishedRunnersStandWhereNoRedLightCanMarkThem) {
-    for (int map = 0; map <= 5; ++map) {
+    for (int map = 0; map < game::EnvironmentManager::kMapCount; ++map) {
         SCOPED_TRACE("Map_" + std::to_string(map));
         ShippedMap level(map);
         for (NpcController* npc : level.Contestants()) {

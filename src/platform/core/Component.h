@@ -37,7 +37,7 @@ class Transform;
 // The base of every behaviour. Hooks run only while the component is enabled
 // and its object is active in the hierarchy, Awake aside (it runs once, on
 // creation, after the fields are set). Destroyed components get OnDisable (if
-// they were enabled and active) and OnDestroy at the end of the frame.
+// they were enabled and active) and OnDestroy at the end of the frame (step 8).
 class Component : public Object, public FieldOwner {
 public:
     Component() = default;

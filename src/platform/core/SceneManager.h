@@ -30,7 +30,7 @@ public:
     bool HasScene(int buildIndex) const;
     int SceneCount() const { return static_cast<int>(_scenes.size()); }
 
-    // Deferred to the end of the frame. An unknown number is logged and ignored.
+    // Deferred to the end of the frame (step 8). An unknown number is logged and ignored.
     void LoadScene(int buildIndex);
     bool LoadPending() const { return _pending >= 0; }
 

@@ -12,7 +12,7 @@ class Scene;
 // Turns the primary pointer into button clicks, as a finger on a touch
 // screen does: a button is clicked when the pointer goes down on it and comes
 // up on it again (a drag that leaves it clicks nothing). Runs in the frame's
-// input step, after the snapshot, before any Start or Update. While the
+// input step (step 2), after the snapshot, before any Start or Update. While the
 // pointer is held it keeps the pressed button's Pressed() state: on while the
 // pointer is over it, so a drag off it lets the pressed look go.
 class UiPointerSystem : public EngineSystem {
