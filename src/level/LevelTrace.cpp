@@ -61,7 +61,7 @@ void LevelTrace::Digest(platform::Component& from, const std::vector<platform::V
     if (boss != nullptr) {
         fields["boss"] = Rounded(boss->GetTransform().Position());
     }
-    from.GetTrace().Emit("digest", std::move(fields));
+    from.GetTrace().Emit("digest", fields);
 }
 
 }  // namespace game
