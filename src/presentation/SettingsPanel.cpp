@@ -107,32 +107,26 @@ void SettingsPanel::ToggleEffects() {
     Changed("settings.effects");
 }
 
+void SettingsPanel::StepSensitivity(float& value, int direction, const char* key) {
+    value = Stepped(value, kSensitivityStep, direction, PlayerSettings::kMinAimSensitivity,
+                    PlayerSettings::kMaxAimSensitivity);
+    Changed(key);
+}
+
 void SettingsPanel::SensitivityDown() {
-    _settings.aimSensitivity =
-        Stepped(_settings.aimSensitivity, kSensitivityStep, -1, PlayerSettings::kMinAimSensitivity,
-                PlayerSettings::kMaxAimSensitivity);
-    Changed("settings.aimSensitivity");
+    StepSensitivity(_settings.aimSensitivity, -1, "settings.aimSensitivity");
 }
 
 void SettingsPanel::SensitivityUp() {
-    _settings.aimSensitivity =
-        Stepped(_settings.aimSensitivity, kSensitivityStep, 1, PlayerSettings::kMinAimSensitivity,
-                PlayerSettings::kMaxAimSensitivity);
-    Changed("settings.aimSensitivity");
+    StepSensitivity(_settings.aimSensitivity, 1, "settings.aimSensitivity");
 }
 
 void SettingsPanel::ScopedSensitivityDown() {
-    _settings.scopedAimSensitivity =
-        Stepped(_settings.scopedAimSensitivity, kSensitivityStep, -1, PlayerSettings::kMinAimSensitivity,
-                PlayerSettings::kMaxAimSensitivity);
-    Changed("settings.scopedAimSensitivity");
+    StepSensitivity(_settings.scopedAimSensitivity, -1, "settings.scopedAimSensitivity");
 }
 
 void SettingsPanel::ScopedSensitivityUp() {
-    _settings.scopedAimSensitivity =
-        Stepped(_settings.scopedAimSensitivity, kSensitivityStep, 1, PlayerSettings::kMinAimSensitivity,
-                PlayerSettings::kMaxAimSensitivity);
-    Changed("settings.scopedAimSensitivity");
+    StepSensitivity(_settings.scopedAimSensitivity, 1, "settings.scopedAimSensitivity");
 }
 
 void SettingsPanel::ToggleMarkTargets() {

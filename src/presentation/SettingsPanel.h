@@ -72,6 +72,8 @@ public:
 private:
     // Stores `key`, applies everything and shows the new values.
     void Changed(const std::string& key);
+    // One step of a sensitivity up or down its scale, kept and applied.
+    void StepSensitivity(float& value, int direction, const char* key);
     void Refresh();
     void LayOut();
 
